@@ -1,0 +1,26 @@
+// The configuration file "VELLA-M.dat" in the working directory, holding the
+// record as its first 496 bytes. Bytes beyond the record are never touched.
+#ifndef VELLA_APP_CONFIG_FILE_H_
+#define VELLA_APP_CONFIG_FILE_H_
+
+namespace vella {
+
+inline constexpr char kConfigFileName[] = "VELLA-M.dat";
+
+// Opens the file for reading and writing, creating it empty when it is not
+// there. A file copied from a DOS disk under another letter case is the same
+// file.
+void OpenConfigFile();
+// Record 1 into Config; what a short file lacks reads as zero bytes.
+void ReadConfigRecord();
+// Config as record 1; the file grows to 496 bytes when it was shorter.
+void WriteConfigRecord();
+// Puts what was written on disk and closes the file.
+void CloseConfigFile();
+// Closes whatever is still open, without waiting for the disk: the end of
+// every run, however it ends.
+void CloseAllFiles();
+
+}  // namespace vella
+
+#endif  // VELLA_APP_CONFIG_FILE_H_

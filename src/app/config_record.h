@@ -1,0 +1,82 @@
+// The configuration record: 496 bytes, the same in memory and on disk, with
+// fields at fixed offsets and integers in little-endian two's complement.
+#ifndef VELLA_APP_CONFIG_RECORD_H_
+#define VELLA_APP_CONFIG_RECORD_H_
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vella {
+
+// A text of exactly N 8-bit characters. A shorter text assigned to it is
+// padded with blanks, a longer one cut. Until assigned, it holds zero bytes.
+template <size_t N>
+class FixedText {
+ public:
+  static constexpr size_t kSize = N;
+
+  FixedText() { bytes_.fill(0); }
+  FixedText(std::string_view text) { *this = text; }
+  FixedText& operator=(std::string_view text) {
+    size_t n = std::min(text.size(), N);
+    std::copy_n(text.begin(), n, bytes_.begin());
+    std::fill(bytes_.begin() + n, bytes_.end(), ' ');
+    return *this;
+  }
+
+  // All N characters, trailing blanks and NULs included.
+  std::string Text() const { return std::string(bytes_.begin(), bytes_.end()); }
+  std::array<char, N>& bytes() { return bytes_; }
+  const std::array<char, N>& bytes() const { return bytes_; }
+  bool operator==(const FixedText&) const = default;
+
+ private:
+  std::array<char, N> bytes_;
+};
+
+struct ConfigRecord {
+  FixedText<40> BbsName;
+  FixedText<40> SysopName;
+  FixedText<40> DisplayDir;
+  FixedText<8> HelloName;
+  int32_t TotalCalls = 0;
+  int32_t LuckyCall = 0;
+  std::array<FixedText<60>, 6> BottomLines;
+  bool operator==(const ConfigRecord&) const = default;
+};
+
+// The layout on disk.
+inline constexpr size_t kBbsNameOffset = 0;
+inline constexpr size_t kSysopNameOffset = 40;
+inline constexpr size_t kDisplayDirOffset = 80;
+inline constexpr size_t kHelloNameOffset = 120;
+inline constexpr size_t kTotalCallsOffset = 128;
+inline constexpr size_t kLuckyCallOffset = 132;
+inline constexpr size_t kBottomLinesOffset = 136;
+inline constexpr size_t kBottomLineSize = 60;
+inline constexpr size_t kBottomLineCount = 6;
+inline constexpr size_t kRecordSize = 496;
+static_assert(kBottomLinesOffset + kBottomLineCount * kBottomLineSize == kRecordSize);
+static_assert(kHelloNameOffset + 8 == kTotalCallsOffset);
+
+using RecordBytes = std::array<uint8_t, kRecordSize>;
+
+RecordBytes EncodeRecord(const ConfigRecord& record);
+ConfigRecord DecodeRecord(std::span<const uint8_t, kRecordSize> bytes);
+
+// The record of the run, all zero bytes until it is read or set up.
+extern ConfigRecord Config;
+
+// 32-bit arithmetic that wraps, as the record's counters do.
+inline int32_t WrappingAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+}  // namespace vella
+
+#endif  // VELLA_APP_CONFIG_RECORD_H_

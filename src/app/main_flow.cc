@@ -1,0 +1,109 @@
+#include "app/main_flow.h"
+
+#include <array>
+#include <exception>
+
+#include "app/config_file.h"
+#include "app/config_record.h"
+#include "console/console.h"
+#include "console/screen.h"
+#include "screen/display_file.h"
+#include "screen/winning_screen.h"
+#include "setup/configuration_menu.h"
+
+namespace vella {
+namespace {
+
+void CountCall() {
+  ClearScreen();
+  OpenConfigFile();
+  ReadConfigRecord();
+  Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
+  WriteConfigRecord();
+  CloseConfigFile();
+  SetColor(11, 0);
+  if (Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1)) {
+    MakeWinningScreen();
+  } else if (Config.TotalCalls == Config.LuckyCall) {
+    RemoveWinningScreen();
+  }
+}
+
+void MainFlow(std::string_view command_word) {
+  if (IsSetupWord(command_word)) {
+    ConfigurationMenu();
+    return;  // the menu ends the run itself
+  }
+  CountCall();
+}
+
+}  // namespace
+
+std::string CommandWord(std::span<const std::string_view> arguments) {
+  std::string line;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += arguments[i];
+  }
+  size_t start = line.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  std::string word;
+  for (size_t i = start; i < line.size() && line[i] != '\r' && line[i] != '\0'; ++i) {
+    char c = line[i];
+    word += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return word;
+}
+
+bool IsSetupWord(std::string_view command_word) {
+  static constexpr std::array<std::string_view, 3> kSetupWords = {"SETUP", "/SETUP", "-SETUP"};
+  for (std::string_view setup_word : kSetupWords) {
+    if (command_word == setup_word) return true;
+  }
+  return false;
+}
+
+void ErrorReport(FailureKind kind) {
+  if (kind == FailureKind::kFileNotFound) {
+    ClearScreen();
+    SetColor(11);
+    MoveCursor(3, 5);
+    WriteText("No config file found. Please see Doc's for configuring", kLineEnd);
+    MoveCursor(4, 5);
+    WriteText("for proper operation", kLineEnd);
+    SetColor(7);
+  } else {
+    SetColor(12);
+    ClearScreen();
+    MoveCursor(3, 5);
+    WriteText("Unexpected Error.... contact author", kLineEnd);
+    SetColor(7);
+  }
+}
+
+int RunProgram(host::Terminal& terminal, std::span<const std::string_view> arguments) {
+  Console console(terminal);
+  ConsoleScope scope(console);
+  Config = ConfigRecord{};
+  try {
+    try {
+      MainFlow(CommandWord(arguments));
+    } catch (const Failure& failure) {
+      ErrorReport(failure.kind());
+    } catch (const RunEnd&) {
+    } catch (const std::exception&) {  // out of memory, and the like
+      ErrorReport(FailureKind::kOther);
+    }
+  } catch (const Failure&) {
+    // The report itself could not be shown: the terminal is gone.
+  }
+  CloseAllFiles();
+  try {
+    console.Finish();
+  } catch (const Failure&) {
+  }
+  terminal.RestoreMode();
+  return 0;
+}
+
+}  // namespace vella

@@ -1,0 +1,20 @@
+// Code page 437, the PC's character set, and its Unicode equivalents: every
+// byte has a glyph, the control range and 0x7F included.
+#ifndef VELLA_CONSOLE_CP437_H_
+#define VELLA_CONSOLE_CP437_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vella {
+
+char32_t Cp437ToUnicode(uint8_t byte);
+// The byte whose glyph is `code_point`; none for a character the page lacks.
+std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
+// Appends the glyph of `byte` to `out` as UTF-8.
+void AppendCp437AsUtf8(std::string& out, uint8_t byte);
+
+}  // namespace vella
+
+#endif  // VELLA_CONSOLE_CP437_H_

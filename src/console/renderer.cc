@@ -1,0 +1,156 @@
+#include "console/renderer.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace vella {
+namespace {
+
+// PC colour numbers put red in bit 2 and blue in bit 0; ANSI the other way.
+int AnsiColor(int pc_color) {
+  return ((pc_color & 1) << 2) | (pc_color & 2) | ((pc_color & 4) >> 2);
+}
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+}  // namespace
+
+Renderer::Renderer(host::Terminal& terminal)
+    : terminal_(terminal), linux_console_(terminal.TermName() == "linux") {
+  // Until told otherwise, the terminal shows what the state starts with, so a
+  // run that draws nothing sends nothing.
+  known_.fill(true);
+}
+
+void Renderer::Invalidate() { redraw_ = true; }
+
+std::string Renderer::ColorSequence(uint8_t attribute) const {
+  int foreground = attribute & 0x0F;
+  int background = (attribute >> 4) & 0x07;
+  std::string out = "\x1b[0;";
+  if (foreground >= 8) {
+    // The Linux console has no 90-97; bold is its bright.
+    if (linux_console_) {
+      out += "1;";
+      AppendNumber(out, 30 + AnsiColor(foreground & 7));
+    } else {
+      AppendNumber(out, 90 + AnsiColor(foreground & 7));
+    }
+  } else {
+    AppendNumber(out, 30 + AnsiColor(foreground));
+  }
+  out += ';';
+  AppendNumber(out, 40 + AnsiColor(background));
+  out += 'm';
+  return out;
+}
+
+std::string Renderer::ShapeSequence(const std::optional<CursorShape>& shape) const {
+  if (linux_console_) {
+    if (!shape) return "\x1b[?0c";
+    int height = shape->stop >= shape->start ? shape->stop - shape->start + 1 : 16;
+    int size = height <= 2 ? 2 : height <= 4 ? 3 : height <= 8 ? 4 : height <= 11 ? 5 : 6;
+    return "\x1b[?" + std::to_string(size) + "c";
+  }
+  if (!shape) return "\x1b[0 q";
+  bool thin = shape->stop >= shape->start && shape->stop - shape->start <= 1;
+  return thin ? "\x1b[3 q" : "\x1b[1 q";
+}
+
+void Renderer::Position(std::string& out, int row, int column) {
+  if (row == cursor_row_ && column == cursor_column_) return;
+  out += "\x1b[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'H';
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+std::string Renderer::Frame(const ConsoleState& state, bool last) {
+  std::string out;
+  if (!state.touched && !redraw_) return out;
+  host::WindowSize size = terminal_.Size();
+  int rows = std::min(size.rows, kScreenRows);
+  int columns = std::min(size.columns, kScreenColumns);
+
+  if (redraw_ || state.clears != shown_clears_) {
+    uint8_t attribute = redraw_ ? Attribute(7, 0) : state.clear_attribute;
+    out += ColorSequence(attribute);
+    sgr_ = attribute;
+    out += "\x1b[2J";
+    shown_.fill(Cell{' ', attribute});
+    known_.fill(!redraw_);
+    shown_clears_ = state.clears;
+    redraw_ = false;
+    visible_.reset();
+    if (shape_changed_) shape_.reset();
+  }
+  for (; shown_bells_ != state.bells; ++shown_bells_) out += '\a';
+
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      size_t i = static_cast<size_t>((r - 1) * kScreenColumns + c - 1);
+      const Cell& cell = state.cells[i];
+      if (known_[i] && shown_[i] == cell) continue;
+      Position(out, r, c);
+      if (sgr_ != cell.attribute) {
+        out += ColorSequence(cell.attribute);
+        sgr_ = cell.attribute;
+      }
+      AppendCp437AsUtf8(out, cell.character);
+      shown_[i] = cell;
+      known_[i] = true;
+      // In the last column the terminal's own cursor waits to wrap: unknown.
+      if (c == size.columns) {
+        cursor_row_ = cursor_column_ = 0;
+      } else {
+        ++cursor_column_;
+      }
+    }
+  }
+
+  uint8_t current = Attribute(state.foreground, state.background);
+  if (sgr_ != current) {
+    out += ColorSequence(current);
+    sgr_ = current;
+  }
+  Position(out, std::min(state.row, size.rows), std::min(state.column, columns));
+  if (last) {
+    // The user's shell gets the cursor back as it was before the run.
+    if (shape_changed_ && shape_) {
+      out += ShapeSequence(std::nullopt);
+      shape_.reset();
+    }
+    if (hid_cursor_ && visible_ != true) {
+      out += "\x1b[?25h";
+      visible_ = true;
+    }
+    return out;
+  }
+  if (state.cursor_visible && shape_ != state.shape) {
+    out += ShapeSequence(state.shape);
+    shape_ = state.shape;
+    shape_changed_ = true;
+  }
+  if (visible_ != state.cursor_visible) {
+    out += state.cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
+    visible_ = state.cursor_visible;
+    hid_cursor_ = hid_cursor_ || !state.cursor_visible;
+  }
+  return out;
+}
+
+void Renderer::Flush(const ConsoleState& state) {
+  std::string frame = Frame(state, false);
+  if (!frame.empty()) terminal_.Write(frame);
+}
+
+void Renderer::Finish(const ConsoleState& state) {
+  std::string frame = Frame(state, true);
+  if (!frame.empty()) terminal_.Write(frame);
+}
+
+}  // namespace vella

@@ -1,0 +1,54 @@
+// A terminal for in-process tests: it records every write, serves scripted
+// input at scripted times and keeps a clock that only moves when the program
+// waits, so timing rules are tested without real time passing.
+#ifndef VELLA_HOST_FAKE_TERMINAL_H_
+#define VELLA_HOST_FAKE_TERMINAL_H_
+
+#include <deque>
+#include <string>
+
+#include "host/terminal.h"
+
+namespace vella::host {
+
+class FakeTerminal final : public Terminal {
+ public:
+  FakeTerminal();
+
+  // Input `bytes` becomes readable `after` the previously scripted input (or
+  // the start) on the fake clock.
+  void Type(std::string bytes, milliseconds after = milliseconds(0));
+  // Input ends once everything scripted has been read.
+  void EndInput() { input_ends_ = true; }
+
+  std::string output;  // everything written so far
+  int writes = 0;      // how many Write calls it took
+  bool raw = false;
+  WindowSize size;
+  std::string term = "xterm";
+  bool is_terminal = true;
+
+  void Write(std::string_view bytes) override;
+  ReadStatus Read(std::string& out, std::optional<milliseconds> timeout) override;
+  Clock::time_point Now() const override { return now_; }
+  void Sleep(milliseconds duration) override { now_ += duration; }
+  WindowSize Size() const override { return size; }
+  const std::string& TermName() const override { return term; }
+  bool OutputIsTerminal() const override { return is_terminal; }
+  void EnterRawMode() override { raw = true; }
+  void RestoreMode() override { raw = false; }
+
+ private:
+  struct Chunk {
+    Clock::time_point at;
+    std::string bytes;
+  };
+  std::deque<Chunk> script_;
+  Clock::time_point now_;
+  Clock::time_point last_scripted_;
+  bool input_ends_ = false;
+};
+
+}  // namespace vella::host
+
+#endif  // VELLA_HOST_FAKE_TERMINAL_H_

@@ -1,0 +1,102 @@
+#include "host/terminal.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/failure.h"
+
+namespace vella::host {
+
+PosixTerminal::PosixTerminal(int input_fd, int output_fd)
+    : input_fd_(input_fd), output_fd_(output_fd), output_is_terminal_(isatty(output_fd) == 1) {
+  if (const char* term = std::getenv("TERM")) term_name_ = term;
+}
+
+PosixTerminal::~PosixTerminal() { RestoreMode(); }
+
+void PosixTerminal::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(output_fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail("cannot write to the screen");
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+ReadStatus PosixTerminal::Read(std::string& out, std::optional<milliseconds> timeout) {
+  if (input_ended_) {
+    if (timeout) Sleep(*timeout);
+    return ReadStatus::kEnd;
+  }
+  pollfd p{input_fd_, POLLIN, 0};
+  int wait_ms = -1;
+  if (timeout) wait_ms = static_cast<int>(std::clamp<long long>(timeout->count(), 0, 1 << 30));
+  int ready = poll(&p, 1, wait_ms);
+  if (ready < 0) {
+    if (errno == EINTR) return ReadStatus::kInterrupted;
+    input_ended_ = true;
+    return ReadStatus::kEnd;
+  }
+  if (ready == 0) return ReadStatus::kTimeout;
+  char buffer[256];
+  ssize_t n = read(input_fd_, buffer, sizeof buffer);
+  if (n < 0 && errno == EINTR) return ReadStatus::kInterrupted;
+  if (n < 0 && errno == EAGAIN) return ReadStatus::kTimeout;
+  if (n <= 0) {  // end of file, or the terminal is gone (EIO)
+    input_ended_ = true;
+    return ReadStatus::kEnd;
+  }
+  out.append(buffer, static_cast<size_t>(n));
+  return ReadStatus::kData;
+}
+
+void PosixTerminal::Sleep(milliseconds duration) {
+  if (duration.count() <= 0) return;
+  timespec request{static_cast<time_t>(duration.count() / 1000),
+                   static_cast<long>(duration.count() % 1000) * 1000000L};
+  // An interrupting signal shortens the sleep; callers look at their flags.
+  nanosleep(&request, nullptr);
+}
+
+WindowSize PosixTerminal::Size() const {
+  WindowSize size;
+  winsize ws{};
+  if (output_is_terminal_ && ioctl(output_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 &&
+      ws.ws_col > 0) {
+    size.rows = ws.ws_row;
+    size.columns = ws.ws_col;
+  }
+  return size;
+}
+
+void PosixTerminal::EnterRawMode() {
+  if (saved_mode_ || isatty(input_fd_) != 1) return;
+  termios mode{};
+  if (tcgetattr(input_fd_, &mode) != 0) return;
+  saved_mode_ = mode;
+  // Input only: output processing stays, so a program run from here (the
+  // command interpreter) prints its lines as usual.
+  mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  // TCSANOW keeps what was typed ahead.
+  tcsetattr(input_fd_, TCSANOW, &mode);
+}
+
+void PosixTerminal::RestoreMode() {
+  if (!saved_mode_) return;
+  tcsetattr(input_fd_, TCSADRAIN, &*saved_mode_);
+  saved_mode_.reset();
+}
+
+}  // namespace vella::host

@@ -1,0 +1,84 @@
+// The narrow interface to the machine around the program's console: the bytes
+// going to the screen, the bytes coming from the keyboard, and the clock.
+// PosixTerminal is the real one on standard input and output; tests use
+// FakeTerminal, which keeps a script of input and a clock of its own.
+#ifndef VELLA_HOST_TERMINAL_H_
+#define VELLA_HOST_TERMINAL_H_
+
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vella::host {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+enum class ReadStatus {
+  kData,         // bytes were appended
+  kTimeout,      // nothing arrived in time
+  kEnd,          // input has ended (end of file, or the terminal went away)
+  kInterrupted,  // a signal arrived; the caller looks at its flags and goes on
+};
+
+struct WindowSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Writes all of `bytes` or throws a Failure.
+  virtual void Write(std::string_view bytes) = 0;
+  // Appends what input is available to `out`, waiting at most `timeout`
+  // (no value: as long as it takes).
+  virtual ReadStatus Read(std::string& out, std::optional<milliseconds> timeout) = 0;
+  virtual Clock::time_point Now() const = 0;
+  virtual void Sleep(milliseconds duration) = 0;
+
+  // What the screen is: its size (80x25 when output is no terminal) and the
+  // TERM name, which decides the few sequences where terminals differ.
+  virtual WindowSize Size() const = 0;
+  virtual const std::string& TermName() const = 0;
+  virtual bool OutputIsTerminal() const = 0;
+
+  // Keys arrive one by one, unechoed, Ctrl+C included. Idempotent.
+  virtual void EnterRawMode() = 0;
+  // Puts the terminal's input modes back as they were. Idempotent.
+  virtual void RestoreMode() = 0;
+};
+
+class PosixTerminal final : public Terminal {
+ public:
+  PosixTerminal(int input_fd, int output_fd);
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  void Write(std::string_view bytes) override;
+  ReadStatus Read(std::string& out, std::optional<milliseconds> timeout) override;
+  Clock::time_point Now() const override { return Clock::now(); }
+  void Sleep(milliseconds duration) override;
+  WindowSize Size() const override;
+  const std::string& TermName() const override { return term_name_; }
+  bool OutputIsTerminal() const override { return output_is_terminal_; }
+  void EnterRawMode() override;
+  void RestoreMode() override;
+
+ private:
+  int input_fd_;
+  int output_fd_;
+  bool output_is_terminal_;
+  bool input_ended_ = false;
+  std::string term_name_;
+  std::optional<termios> saved_mode_;  // set while raw mode is in force
+};
+
+}  // namespace vella::host
+
+#endif  // VELLA_HOST_TERMINAL_H_

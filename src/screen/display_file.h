@@ -1,0 +1,17 @@
+// Where the winning screen lives, and its removal on the lucky call.
+#ifndef VELLA_SCREEN_DISPLAY_FILE_H_
+#define VELLA_SCREEN_DISPLAY_FILE_H_
+
+#include <string>
+
+namespace vella {
+
+// The display file's full DOS name: the trimmed display directory, a "\"
+// unless it ends in one, the trimmed hello name and ".BBS".
+std::string DisplayFilePath();
+// Hands "del " and the display file's name to the command interpreter.
+void RemoveWinningScreen();
+
+}  // namespace vella
+
+#endif  // VELLA_SCREEN_DISPLAY_FILE_H_
