@@ -11,33 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/fixed_text.h"
+
 namespace vella {
-
-// A text of exactly N 8-bit characters. A shorter text assigned to it is
-// padded with blanks, a longer one cut. Until assigned, it holds zero bytes.
-template <size_t N>
-class FixedText {
- public:
-  static constexpr size_t kSize = N;
-
-  FixedText() { bytes_.fill(0); }
-  FixedText(std::string_view text) { *this = text; }
-  FixedText& operator=(std::string_view text) {
-    size_t n = std::min(text.size(), N);
-    std::copy_n(text.begin(), n, bytes_.begin());
-    std::fill(bytes_.begin() + n, bytes_.end(), ' ');
-    return *this;
-  }
-
-  // All N characters, trailing blanks and NULs included.
-  std::string Text() const { return std::string(bytes_.begin(), bytes_.end()); }
-  std::array<char, N>& bytes() { return bytes_; }
-  const std::array<char, N>& bytes() const { return bytes_; }
-  bool operator==(const FixedText&) const = default;
-
- private:
-  std::array<char, N> bytes_;
-};
 
 struct ConfigRecord {
   FixedText<40> BbsName;

@@ -1,0 +1,7 @@
+#include "console/tone.h"
+
+namespace vella {
+
+void PlayTone(int, float) {}
+
+}  // namespace vella

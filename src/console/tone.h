@@ -1,0 +1,14 @@
+// A tone on a host without a PC speaker: the terminal's bell.
+#ifndef VELLA_CONSOLE_TONE_H_
+#define VELLA_CONSOLE_TONE_H_
+
+namespace vella {
+
+// Starts a tone of `frequency` Hz lasting `duration` clock ticks (1/18.2 s)
+// and returns at once; a following tone first waits for this one to end.
+// A duration of 0 stops the tone; a negative one is a failure.
+void PlayTone(int frequency, float duration);
+
+}  // namespace vella
+
+#endif  // VELLA_CONSOLE_TONE_H_
