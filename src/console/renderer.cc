@@ -1,11 +1,17 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "console/cp437.h"
 
 namespace vella {
 namespace {
+
+// Rows are compared as bytes.
+static_assert(sizeof(Cell) == 2 && std::has_unique_object_representations_v<Cell>);
+static_assert(sizeof(bool) == 1);
 
 // PC colour numbers put red in bit 2 and blue in bit 0; ANSI the other way.
 int AnsiColor(int pc_color) {
@@ -91,6 +97,12 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
   for (; shown_bells_ != state.bells; ++shown_bells_) out += '\a';
 
   for (int r = 1; r <= rows; ++r) {
+    // Most rows are as shown (every row, after a clear): skip them whole.
+    size_t row_start = static_cast<size_t>((r - 1) * kScreenColumns);
+    size_t row_width = static_cast<size_t>(columns);
+    if (std::memchr(&known_[row_start], false, row_width) == nullptr &&
+        std::memcmp(&shown_[row_start], &state.cells[row_start], row_width * sizeof(Cell)) == 0)
+      continue;
     for (int c = 1; c <= columns; ++c) {
       size_t i = static_cast<size_t>((r - 1) * kScreenColumns + c - 1);
       const Cell& cell = state.cells[i];
