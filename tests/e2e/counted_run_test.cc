@@ -197,6 +197,14 @@ TEST_F(CountedRunTest, RunsWithoutATerminal) {
   EXPECT_EQ(TotalCallsIn(dir.Read(kRecordName)), 2);
 }
 
+// A board script whose reader went away: the screen cannot be written, which
+// is a failure like any other, not the end of the program by a signal.
+TEST_F(CountedRunTest, OutputThatNobodyReadsStillCountsAndExitsZero) {
+  PlainRun run = RunWithoutTerminal({.cwd = dir.path(), .output_closed = true});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(TotalCallsIn(dir.Read(kRecordName)), 1);
+}
+
 TEST_F(CountedRunTest, OnlyALoneSetupWordSkipsTheCount) {
   struct Case {
     std::vector<std::string> args;

@@ -52,6 +52,7 @@ class ChildPlan {
 
   // In the child: never returns.
   [[noreturn]] void Exec() {
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test runner does
     if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) _exit(126);
     execve(argv_[0], argv_.data(), envp_.data());
     _exit(127);
@@ -220,6 +221,10 @@ PlainRun RunWithoutTerminal(const PlainRunOptions& options, milliseconds timeout
       throw SystemError("write input");
     close(in_fd[1]);
     input_fd = in_fd[0];
+    if (options.output_closed) {
+      close(out_fd[0]);
+      out_fd[0] = -1;
+    }
   }
   pid_t pid = fork();
   if (pid < 0) throw SystemError("fork");
@@ -238,7 +243,7 @@ PlainRun RunWithoutTerminal(const PlainRunOptions& options, milliseconds timeout
   Clock::time_point deadline = Clock::now() + timeout;
   std::vector<pollfd> open_fds = {{err_fd[0], POLLIN, 0}};
   std::vector<std::string*> sinks = {&run.errors};
-  if (!options.use_files) {
+  if (out_fd[0] >= 0 && !options.use_files) {
     open_fds.push_back({out_fd[0], POLLIN, 0});
     sinks.push_back(&run.output);
   }

@@ -88,8 +88,9 @@ struct PlainRunOptions {
   std::string cwd{};
   std::vector<std::string> env{};
   std::string program{};
-  std::string input{};     // what standard input holds; then end of file
-  bool use_files = false;  // regular files instead of pipes
+  std::string input{};         // what standard input holds; then end of file
+  bool use_files = false;      // regular files instead of pipes
+  bool output_closed = false;  // standard output a pipe nobody reads any more
 };
 
 struct PlainRun {
