@@ -111,9 +111,9 @@ TEST_F(CountedRunTest, FirstRunCreatesTheRecordOnAScreenClearedToBlack) {
 // cursor and the colours last set to whatever runs after it.
 TEST_F(CountedRunTest, TouchesTheScreenOnlyFromItsClearOn) {
   const std::string before = "\033[5;10H\033[45mOLD\033[0m";
-  SessionOptions options = Options({VELLA_BINARY});
+  SessionOptions options =
+      Options({"-c", "printf '" + before + "'; \"$0\"; printf X", VELLA_BINARY});
   options.program = "/bin/sh";
-  options.args = {"-c", "printf '" + before + "'; \"$0\"; printf X", VELLA_BINARY};
   PtySession session(options);
   Run(session);
 
