@@ -49,6 +49,13 @@ std::string TempDir::Read(std::string_view relative) const {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::set<std::string> TempDir::List() const {
+  std::set<std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_))
+    entries.insert(fs::relative(entry.path(), path_).string());
+  return entries;
+}
+
 ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
   if (const char* old = getenv(name_.c_str())) {
     had_value_ = true;

@@ -3,6 +3,7 @@
 #ifndef VELLA_TESTS_SUPPORT_TEMP_DIR_H_
 #define VELLA_TESTS_SUPPORT_TEMP_DIR_H_
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ class TempDir {
   bool Exists(std::string_view relative) const;
   // The whole file; fails the test when it cannot be read.
   std::string Read(std::string_view relative) const;
+  // Every file and directory inside, as relative paths in byte order.
+  std::set<std::string> List() const;
 
  private:
   std::string path_;
