@@ -1,9 +1,257 @@
 #include "screen/winning_screen.h"
 
+#include <fcntl.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/config_record.h"
+#include "console/cp437.h"
+#include "console/screen.h"
+#include "console/wait.h"
+#include "host/dos_path.h"
 #include "host/failure.h"
+#include "host/file.h"
+#include "screen/display_file.h"
 
 namespace vella {
+namespace {
 
-void MakeWinningScreen() { EndRun(); }
+constexpr std::string_view kMessage = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
+constexpr std::string_view kTitle = "Vellamorinth V2.0";
+constexpr std::string_view kCredit = "Counted by your board's call counter - well done!";
+static_assert(kCredit.size() == 49, "the banner has room for 49 characters");
+
+// The big letters. Left-hand strokes and stems are double lines, everything
+// else single: the page's style, drawn with nothing but these thirteen
+// characters: ║ ╓ ╙ ╥ ╨ ╟ │ ─ ┐ ┘ ┤ ┬ ┴.
+struct Letter {
+  char name;
+  std::array<std::u32string_view, 3> rows;
+};
+
+// clang-format off
+constexpr Letter kLetters[] = {
+    {'A', {U"╓──┐",
+           U"╟──┤",
+           U"╨  ┴"}},
+    {'D', {U"─╥─┐",
+           U" ║ │",
+           U"─╨─┘"}},
+    {'E', {U"╓───",
+           U"╟─  ",
+           U"╙───"}},
+    {'G', {U"╓───",
+           U"║ ─┐",
+           U"╙──┘"}},
+    {'I', {U"─╥─",
+           U" ║ ",
+           U"─╨─"}},
+    {'L', {U"╥   ",
+           U"║   ",
+           U"╙───"}},
+    {'N', {U"╓──┐",
+           U"║  │",
+           U"╨  ┴"}},
+    {'O', {U"╓──┐",
+           U"║  │",
+           U"╙──┘"}},
+    {'P', {U"╓──┐",
+           U"╟──┘",
+           U"╨   "}},
+    {'R', {U"╓──┐",
+           U"╟─┬┘",
+           U"╨ ┴─"}},
+    {'T', {U"──╥──",
+           U"  ║  ",
+           U"  ╨  "}},
+    {'U', {U"╥  ┬",
+           U"║  │",
+           U"╙──┘"}},
+    {'Y', {U"╥  ┬",
+           U"╙─┬┘",
+           U"  ┴ "}},
+};
+// clang-format on
+
+// The first letters of the first and the last line of words, five rows high.
+struct TallLetter {
+  char name;
+  std::array<std::u32string_view, 5> rows;
+};
+
+// clang-format off
+constexpr TallLetter kTallLetters[] = {
+    {'C', {U"╓─────┐",
+           U"║     ┴",
+           U"║      ",
+           U"║     ┬",
+           U"╙─────┘"}},
+    {'D', {U"─╥────┐",
+           U" ║    │",
+           U" ║    │",
+           U" ║    │",
+           U"─╨────┘"}},
+    {'S', {U"╓─────┐",
+           U"║     ┴",
+           U"╙─────┐",
+           U"╥     │",
+           U"╙─────┘"}},
+};
+// clang-format on
+
+// Where the words stand inside the frame: art row and screen column of their
+// first letter; letters one column apart.
+struct Word {
+  int row;
+  int column;
+  std::string_view letters;
+  bool tall;
+};
+
+constexpr Word kWords[] = {
+    {1, 4, "C", true},    {1, 12, "ONGRATULATION", false},
+    {4, 23, "ON", false}, {4, 37, "YOUR", false},
+    {7, 8, "D", true},    {7, 16, "IALING", false},
+    {7, 45, "S", true},   {7, 53, "PEED", false},
+};
+
+constexpr int kArtRows = 11;
+constexpr int kFrameColumns = 77;  // the columns before the right side
+using Art = std::array<std::array<char32_t, kFrameColumns>, kArtRows>;
+
+template <size_t N>
+void Draw(Art& art, int row, int column, const std::array<std::u32string_view, N>& rows) {
+  for (size_t r = 0; r < N; ++r) {
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      if (rows[r][c] != U' ') art[row - 1 + r][column - 1 + c] = rows[r][c];
+    }
+  }
+}
+
+template <typename Table>
+const auto& Find(const Table& table, char name) {
+  for (const auto& letter : table) {
+    if (letter.name == name) return letter;
+  }
+  Fail(std::string("no big letter ") + name);
+}
+
+Art DrawArt() {
+  Art art;
+  for (auto& row : art) row.fill(U' ');
+  for (const Word& word : kWords) {
+    int column = word.column;
+    for (char name : word.letters) {
+      if (word.tall) {
+        const TallLetter& letter = Find(kTallLetters, name);
+        Draw(art, word.row, column, letter.rows);
+        column += static_cast<int>(letter.rows[0].size()) + 1;
+      } else {
+        const Letter& letter = Find(kLetters, name);
+        Draw(art, word.row, column, letter.rows);
+        column += static_cast<int>(letter.rows[0].size()) + 1;
+      }
+    }
+  }
+  return art;
+}
+
+// A colour code and the screen column from which it holds.
+struct Stretch {
+  int column;
+  std::string_view code;
+};
+
+constexpr std::string_view kFrameColour = "@0E@";
+
+std::vector<Stretch> ColourStretches(int art_row) {
+  constexpr std::string_view kGreen = "@0A@", kCyan = "@0B@", kMagenta = "@0D@";
+  if (art_row <= 3) return {{1, kFrameColour}, {4, kGreen}};
+  if (art_row <= 5) return {{1, kFrameColour}, {4, kGreen}, {23, kCyan}};
+  if (art_row == 6) return {{1, kFrameColour}, {23, kCyan}};
+  if (art_row == 7 || art_row == 11) return {{1, kFrameColour}, {8, kMagenta}};
+  return {{1, kFrameColour}, {9, kMagenta}};
+}
+
+void AppendCp437(std::string& out, std::u32string_view text) {
+  for (char32_t c : text) {
+    std::optional<uint8_t> byte = UnicodeToCp437(c);
+    if (!byte) Fail("a character code page 437 lacks");
+    out += static_cast<char>(*byte);
+  }
+}
+
+void EndLine(std::string& out) { out += "\r\n"; }
+
+}  // namespace
+
+std::string WinningScreenText() {
+  std::string out;
+  out += "@CLS@@07@@1F@";
+  out += std::string(5, ' ');
+  out += "@1C@";
+  out += kTitle;
+  out += std::string(4, ' ');
+  out += kCredit;
+  out += std::string(3, ' ');
+  out += "@0F@ ";
+  EndLine(out);
+
+  auto frame_line = [&](char32_t left, char32_t right) {
+    out += kFrameColour;
+    AppendCp437(out, U" ");
+    AppendCp437(out, std::u32string(1, left) + std::u32string(75, U'─') + right);
+    EndLine(out);
+  };
+  frame_line(U'┌', U'┐');
+  Art art = DrawArt();
+  for (int row = 1; row <= kArtRows; ++row) {
+    std::u32string cells(art[row - 1].begin(), art[row - 1].end());
+    cells[0] = U' ';
+    cells[1] = U'│';
+    std::vector<Stretch> stretches = ColourStretches(row);
+    for (size_t i = 0; i < stretches.size(); ++i) {
+      size_t from = static_cast<size_t>(stretches[i].column - 1);
+      size_t to = i + 1 < stretches.size() ? static_cast<size_t>(stretches[i + 1].column - 1)
+                                           : cells.size();
+      out += stretches[i].code;
+      AppendCp437(out, std::u32string_view(cells).substr(from, to - from));
+    }
+    out += kFrameColour;
+    AppendCp437(out, U"│");
+    EndLine(out);
+  }
+  frame_line(U'└', U'┘');
+
+  for (const FixedText<kBottomLineSize>& line : Config.BottomLines) {
+    out += std::string(8, ' ');
+    out += line.Text();  // as stored: NUL bytes and "@" codes included
+    EndLine(out);
+  }
+  out += "@PAUSE@";
+  EndLine(out);
+  return out;
+}
+
+void MakeWinningScreen() {
+  MoveCursor(10, 15);
+  WriteText(kMessage, kLineEnd);
+  WaitSeconds(3);
+  std::string path = host::HostPath(DisplayFilePath());
+  std::string text = WinningScreenText();
+  // Any reason it cannot be made, a missing directory included, is a failure
+  // of the general kind.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) Fail("cannot create the display file");
+  host::File file(fd);
+  file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0,
+               "the display file");
+  file.SyncAndClose("the display file");
+  EndRun();  // the end of the run closes every other file
+}
 
 }  // namespace vella

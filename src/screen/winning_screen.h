@@ -3,10 +3,16 @@
 #ifndef VELLA_SCREEN_WINNING_SCREEN_H_
 #define VELLA_SCREEN_WINNING_SCREEN_H_
 
+#include <string>
+
 namespace vella {
 
 // Shows its message, pauses, writes the display file and ends the run.
 [[noreturn]] void MakeWinningScreen();
+
+// The display file's bytes: 21 lines, each ending in CR LF, the bottom ones
+// taken from the record as they stand.
+std::string WinningScreenText();
 
 }  // namespace vella
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -14,8 +15,10 @@
 namespace vella::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 // Sets or clears the immutable flag; false when the file system refuses.
-bool SetImmutable(const std::filesystem::path& path, bool on) {
+bool SetImmutable(const fs::path& path, bool on) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   int flags = 0;
@@ -31,7 +34,7 @@ bool SetImmutable(const std::filesystem::path& path, bool on) {
 }  // namespace
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vella-test-XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / "vella-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -39,31 +42,51 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   for (const auto& path : immutable_) SetImmutable(path, false);
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  fs::remove_all(path_, ignored);
 }
 
-void TempDir::Write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+fs::path TempDir::operator/(std::string_view relative) const { return fs::path(path_) / relative; }
+
+void TempDir::Write(std::string_view relative, std::string_view bytes) const {
+  fs::path file = *this / relative;
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + std::string(name));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-std::string TempDir::Read(std::string_view name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + std::string(name));
-  return std::string(std::istreambuf_iterator<char>(in), {});
+void TempDir::MakeDirectory(std::string_view relative) const {
+  fs::create_directories(*this / relative);
+}
+
+bool TempDir::Exists(std::string_view relative) const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(*this / relative, ignored));
+}
+
+std::string TempDir::Read(std::string_view relative) const {
+  std::ifstream in(*this / relative, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + std::string(relative));
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> TempDir::Names() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_))
+  for (const auto& entry : fs::directory_iterator(path_))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
-void TempDir::MakeImmutable(std::string_view name) {
-  std::filesystem::path path = path_ / name;
+std::set<std::string> TempDir::List() const {
+  std::set<std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_))
+    entries.insert(fs::relative(entry.path(), path_).string());
+  return entries;
+}
+
+void TempDir::MakeImmutable(std::string_view relative) {
+  fs::path path = *this / relative;
   ASSERT_TRUE(SetImmutable(path, true)) << "cannot make " << path << " immutable";
   immutable_.push_back(path);
   // Proof that the fault is real: not even this process may write it now.
@@ -72,14 +95,33 @@ void TempDir::MakeImmutable(std::string_view name) {
   ASSERT_LT(fd, 0) << path << " is still writable";
 }
 
-ScopedChdir::ScopedChdir(const std::filesystem::path& path)
-    : previous_(std::filesystem::current_path()) {
-  std::filesystem::current_path(path);
+ScopedChdir::ScopedChdir(const fs::path& path) : previous_(fs::current_path()) {
+  fs::current_path(path);
 }
 
 ScopedChdir::~ScopedChdir() {
   std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
+  fs::current_path(previous_, ignored);
+}
+
+ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
+  if (const char* old = getenv(name_.c_str())) {
+    had_value_ = true;
+    old_value_ = old;
+  }
+  if (value != nullptr) {
+    setenv(name_.c_str(), value, 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_value_) {
+    setenv(name_.c_str(), old_value_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
 }
 
 }  // namespace vella::testing

@@ -1,9 +1,11 @@
-// Real files for tests: a fresh directory per test, removed afterwards, with
-// files made unwritable the way root cannot override (the immutable flag).
+// Real files for tests: a fresh directory per test, removed afterwards with
+// everything in it, with files made unwritable the way root cannot override
+// (the immutable flag).
 #ifndef VELLA_TESTS_SUPPORT_TEMP_DIR_H_
 #define VELLA_TESTS_SUPPORT_TEMP_DIR_H_
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,19 +21,26 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  const std::string& path() const { return path_; }
+  // `relative` inside the directory.
+  std::filesystem::path operator/(std::string_view relative) const;
 
-  void Write(std::string_view name, std::string_view bytes) const;
-  std::string Read(std::string_view name) const;
-  // The names in the directory, sorted.
+  // Creates the file (and the directories before it) holding `bytes`.
+  void Write(std::string_view relative, std::string_view bytes) const;
+  void MakeDirectory(std::string_view relative) const;
+  bool Exists(std::string_view relative) const;
+  // The whole file; fails the test when it cannot be read.
+  std::string Read(std::string_view relative) const;
+  // The names directly in the directory, sorted.
   std::vector<std::string> Names() const;
+  // Every file and directory inside, as relative paths in byte order.
+  std::set<std::string> List() const;
   // Sets the immutable flag (chattr +i): not even root may write the file.
   // Fails the test when the file system has no such flag.
-  void MakeImmutable(std::string_view name);
+  void MakeImmutable(std::string_view relative);
 
  private:
-  std::filesystem::path path_;
+  std::string path_;
   std::vector<std::filesystem::path> immutable_;
 };
 
@@ -45,6 +54,21 @@ class ScopedChdir {
 
  private:
   std::filesystem::path previous_;
+};
+
+// Sets an environment variable for the scope's lifetime, restoring the old
+// value (or its absence) afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const char* value);  // value null: unset
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  bool had_value_ = false;
+  std::string old_value_;
 };
 
 }  // namespace vella::testing

@@ -1,0 +1,215 @@
+// The winning screen's whole life on a real terminal: written on the call
+// before the lucky one, removed on the lucky call, left alone afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/config_record.h"
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace vella::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr char kMessage[] = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
+
+class WinningScreenE2eTest : public ::testing::Test {
+ protected:
+  WinningScreenE2eTest() {
+    board.MakeDirectory("work");
+    board.MakeDirectory("bbs/disp");
+  }
+
+  void WriteRecord(int32_t total_calls, int32_t lucky_call,
+                   std::string_view display_dir = "C:\\BBS\\DISP") {
+    ConfigRecord record;
+    record.BbsName = "The Test Board";
+    record.SysopName = "A. Sysop";
+    record.DisplayDir = display_dir;
+    record.HelloName = "HELLO1";
+    record.TotalCalls = total_calls;
+    record.LuckyCall = lucky_call;
+    for (size_t k = 0; k < kBottomLineCount; ++k)
+      record.BottomLines[k] = "Bottom line " + std::to_string(k + 1);
+    RecordBytes bytes = EncodeRecord(record);
+    board.Write("work/VELLA-M.dat", std::string(bytes.begin(), bytes.end()));
+  }
+
+  ConfigRecord ReadRecord() const {
+    std::string bytes = board.Read("work/VELLA-M.dat");
+    EXPECT_EQ(bytes.size(), kRecordSize);
+    RecordBytes record{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), kRecordSize), record.begin());
+    return DecodeRecord(record);
+  }
+
+  SessionOptions Run(std::vector<std::string> extra_env = {}) const {
+    SessionOptions options{
+        .cwd = board / "work", .env = {"VELLAMORINTH_DRIVE_C=" + board.path()}, .clean_env = true};
+    options.env.insert(options.env.end(), extra_env.begin(), extra_env.end());
+    return options;
+  }
+
+  // Waits until the program reads keys one by one, so a key is not held back
+  // in a line the terminal is still assembling.
+  static bool WaitForRawMode(PtySession& session) {
+    for (int i = 0; i < 200; ++i) {
+      if ((session.Mode().c_lflag & ICANON) == 0) return true;
+      session.Pump(milliseconds(10));
+    }
+    return false;
+  }
+
+  TempDir board;
+};
+
+TEST_F(WinningScreenE2eTest, WrittenBeforeTheLuckyCallRemovedOnItThenLeftAlone) {
+  WriteRecord(98, 100);
+  Clock::duration pause;
+  {
+    PtySession session(Run());
+    ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+    Clock::time_point shown = Clock::now();
+    for (int column = 15; column < 15 + 45; ++column) {
+      EXPECT_EQ(session.Cell(10, column).foreground, 11) << column;
+      EXPECT_EQ(session.Cell(10, column).background, 0) << column;
+    }
+    EXPECT_EQ(session.Cell(10, 14).character, U' ');
+    ASSERT_TRUE(session.WaitForExit());
+    pause = Clock::now() - shown;
+    EXPECT_EQ(session.ExitStatus(), 0);
+    EXPECT_EQ(session.RowText(10).substr(14, 45), kMessage);  // still there at the end
+    EXPECT_EQ(session.CursorRow(), 11);
+    EXPECT_EQ(session.CursorColumn(), 1);
+  }
+  std::cout << "pause: " << std::chrono::duration_cast<milliseconds>(pause).count() << " ms\n";
+  EXPECT_GE(pause, milliseconds(2950));
+  EXPECT_LT(pause, milliseconds(4000));
+  EXPECT_EQ(ReadRecord().TotalCalls, 99);
+  EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+  const std::set<std::string> written = board.List();
+
+  {
+    PtySession session(Run());
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitStatus(), 0);
+    EXPECT_EQ(session.RowText(1).find_first_not_of(' '), std::string::npos);  // nothing said
+  }
+  EXPECT_EQ(ReadRecord().TotalCalls, 100);
+  EXPECT_FALSE(board.Exists("bbs/disp/HELLO1.BBS"));
+  std::set<std::string> removed = written;
+  removed.erase("bbs/disp/HELLO1.BBS");
+  EXPECT_EQ(board.List(), removed);
+
+  {
+    PtySession session(Run());
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitStatus(), 0);
+  }
+  ConfigRecord after = ReadRecord();
+  EXPECT_EQ(after.TotalCalls, 101);
+  EXPECT_EQ(after.LuckyCall, 100);
+  EXPECT_EQ(after.HelloName.Text(), "HELLO1  ");
+  EXPECT_EQ(board.List(), removed);
+}
+
+TEST_F(WinningScreenE2eTest, AKeyEndsThePauseAtOnce) {
+  WriteRecord(98, 100);
+  PtySession session(Run());
+  ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+  ASSERT_TRUE(WaitForRawMode(session));
+  Clock::time_point pressed = Clock::now();
+  session.Send("x");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_LT(Clock::now() - pressed, milliseconds(1000));
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+  // The terminal is handed back as it was.
+  EXPECT_EQ(session.Mode().c_lflag & (ICANON | ECHO),
+            session.InitialMode().c_lflag & (ICANON | ECHO));
+}
+
+TEST_F(WinningScreenE2eTest, AMissingDisplayDirectoryIsTheGeneralError) {
+  WriteRecord(98, 100, "C:\\NO\\SUCH\\DIR");
+  PtySession session(Run());
+  ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+  ASSERT_TRUE(WaitForRawMode(session));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitForText(3, 5, "Unexpected Error.... contact author"));
+  EXPECT_EQ(session.Cell(3, 5).foreground, 12);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(ReadRecord().TotalCalls, 99);  // the count was saved before
+  EXPECT_FALSE(board.Exists("bbs/NO"));
+}
+
+TEST_F(WinningScreenE2eTest, ShellMetacharactersRunNothingAndTouchOnlyTheOneFile) {
+  const std::string directory = "a;touch P1 & touch P2|$(touch P3)`P4`";
+  const std::string dos_directory = "C:\\" + directory;
+  ASSERT_LE(dos_directory.size(), 40u);
+  board.MakeDirectory(directory);
+  board.Write(directory + "/other.bbs", "keep");
+  board.Write("bbs/disp/HELLO1.BBS", "keep");
+  WriteRecord(98, 100, dos_directory);
+  const std::set<std::string> before = board.List();
+
+  {
+    PtySession session(Run());
+    ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+    ASSERT_TRUE(WaitForRawMode(session));
+    session.Send("x");
+    ASSERT_TRUE(session.WaitForExit());
+  }
+  std::set<std::string> written = before;
+  written.insert(directory + "/HELLO1.BBS");
+  EXPECT_EQ(board.List(), written);
+  EXPECT_EQ(board.Read(directory + "/HELLO1.BBS").size(), 1719u);
+
+  {
+    PtySession session(Run());
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitStatus(), 0);
+  }
+  EXPECT_EQ(ReadRecord().TotalCalls, 100);
+  EXPECT_EQ(board.List(), before);  // only the one file went; P1 to P4 never appeared
+  EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS"), "keep");
+}
+
+TEST_F(WinningScreenE2eTest, AMissingFileAtRemovalShowsTheInterpretersMessage) {
+  WriteRecord(99, 100);
+  PtySession session(Run());
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(session.RowText(1).substr(0, 15), "File not found ");
+  EXPECT_EQ(session.Cell(1, 1).foreground, 11);
+  EXPECT_EQ(session.CursorRow(), 2);
+  EXPECT_EQ(session.CursorColumn(), 1);
+  EXPECT_EQ(ReadRecord().TotalCalls, 100);
+}
+
+TEST_F(WinningScreenE2eTest, ComspecsProgramRunsOnTheTerminalAndKeepsWhatItWrote) {
+  board.Write("bin/interp",
+              "#!/bin/sh\n"
+              "printf 'INTERPRETER %s %s\\n' \"$1\" \"$2\"\n");
+  chmod((board / "bin/interp").c_str(), 0755);
+  board.Write("bbs/disp/HELLO1.BBS", "keep");
+  WriteRecord(99, 100);
+  PtySession session(Run({"COMSPEC=C:\\BIN\\INTERP"}));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(session.RowText(1).substr(0, 41), "INTERPRETER /C del C:\\BBS\\DISP\\HELLO1.BBS");
+  // The run's end left its line and the cursor where it put them.
+  EXPECT_EQ(session.CursorRow(), 2);
+  EXPECT_EQ(session.CursorColumn(), 1);
+  EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS"), "keep");  // the program chose not to delete
+}
+
+}  // namespace
+}  // namespace vella::testing
