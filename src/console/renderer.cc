@@ -1,18 +1,28 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <type_traits>
 
 #include "console/cp437.h"
 
 namespace vella {
 namespace {
 
+// Rows are compared as bytes.
+static_assert(sizeof(Cell) == 2 && std::has_unique_object_representations_v<Cell>);
+static_assert(sizeof(bool) == 1);
+
 // PC colour numbers put red in bit 2 and blue in bit 0; ANSI the other way.
 int AnsiColor(int pc_color) {
   return ((pc_color & 1) << 2) | (pc_color & 2) | ((pc_color & 4) >> 2);
 }
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
 
 }  // namespace
 
@@ -83,6 +93,7 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
     out += "\x1b[2J";
     shown_.fill(Cell{' ', attribute});
     known_.fill(!redraw_);
+    all_known_ = !redraw_;
     shown_clears_ = state.clears;
     redraw_ = false;
     visible_.reset();
@@ -90,26 +101,38 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
   }
   for (; shown_bells_ != state.bells; ++shown_bells_) out += '\a';
 
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= columns; ++c) {
-      size_t i = static_cast<size_t>((r - 1) * kScreenColumns + c - 1);
-      const Cell& cell = state.cells[i];
-      if (known_[i] && shown_[i] == cell) continue;
-      Position(out, r, c);
-      if (sgr_ != cell.attribute) {
-        out += ColorSequence(cell.attribute);
-        sgr_ = cell.attribute;
-      }
-      AppendCp437AsUtf8(out, cell.character);
-      shown_[i] = cell;
-      known_[i] = true;
-      // In the last column the terminal's own cursor waits to wrap: unknown.
-      if (c == size.columns) {
-        cursor_row_ = cursor_column_ = 0;
-      } else {
-        ++cursor_column_;
+  // Often nothing but a clear happened: one comparison of the whole screen.
+  bool all_shown = all_known_ && std::memcmp(shown_.data(), state.cells.data(), sizeof shown_) == 0;
+  if (!all_shown) {
+    for (int r = 1; r <= rows; ++r) {
+      // Most rows are as shown (every row, after a clear): skip them whole.
+      size_t row_start = static_cast<size_t>((r - 1) * kScreenColumns);
+      size_t row_width = static_cast<size_t>(columns);
+      if ((all_known_ || std::memchr(&known_[row_start], false, row_width) == nullptr) &&
+          std::memcmp(&shown_[row_start], &state.cells[row_start], row_width * sizeof(Cell)) == 0)
+        continue;
+      for (int c = 1; c <= columns; ++c) {
+        size_t i = static_cast<size_t>((r - 1) * kScreenColumns + c - 1);
+        const Cell& cell = state.cells[i];
+        if (known_[i] && shown_[i] == cell) continue;
+        Position(out, r, c);
+        if (sgr_ != cell.attribute) {
+          out += ColorSequence(cell.attribute);
+          sgr_ = cell.attribute;
+        }
+        AppendCp437AsUtf8(out, cell.character);
+        shown_[i] = cell;
+        known_[i] = true;
+        // In the last column the terminal's own cursor waits to wrap: unknown.
+        if (c == size.columns) {
+          cursor_row_ = cursor_column_ = 0;
+        } else {
+          ++cursor_column_;
+        }
       }
     }
+    // Every cell the terminal has room for is known now.
+    all_known_ = rows == kScreenRows && columns == kScreenColumns;
   }
 
   uint8_t current = Attribute(state.foreground, state.background);

@@ -39,6 +39,7 @@ class Renderer {
   bool linux_console_;
   std::array<Cell, kScreenRows * kScreenColumns> shown_{};
   std::array<bool, kScreenRows * kScreenColumns> known_{};
+  bool all_known_ = true;  // every entry of known_ is true
   unsigned shown_clears_ = 0;
   unsigned shown_bells_ = 0;
   bool redraw_ = false;
