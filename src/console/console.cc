@@ -9,7 +9,8 @@ Console* current_console = nullptr;
 
 }  // namespace
 
-Console::Console(host::Terminal& terminal) : terminal(terminal), renderer_(terminal) {}
+Console::Console(host::Terminal& terminal)
+    : terminal(terminal), decoder(FamilyOfTerm(terminal.TermName())), renderer_(terminal) {}
 
 Console& CurrentConsole() {
   if (current_console == nullptr) Fail("no console");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "console/key_decoder.h"
 #include "console/renderer.h"
 #include "console/screen_state.h"
 #include "host/terminal.h"
@@ -38,6 +39,10 @@ class Console {
   // The keyboard buffer: decoded keys in DOS form, a character or NUL and a
   // scan code, oldest first.
   std::string keys;
+  // WaitChar took the NUL of an extended key: the front of `keys` is its
+  // scan code, not a key of its own.
+  bool scan_code_pending = false;
+  KeyDecoder decoder;
   // When the tone that sounds now ends; a new tone waits for it.
   std::optional<host::Clock::time_point> tone_end;
 

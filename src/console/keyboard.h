@@ -1,5 +1,7 @@
 // The keyboard in DOS form: an ordinary key is one character 1 to 255, an
-// extended key is NUL followed by its scan code.
+// extended key is NUL followed by its scan code. Keys come from standard
+// input, a terminal or not; the end of that input while a key is awaited is
+// a failure of the console.
 #ifndef VELLA_CONSOLE_KEYBOARD_H_
 #define VELLA_CONSOLE_KEYBOARD_H_
 
@@ -7,11 +9,25 @@
 
 namespace vella {
 
-// One key, or an empty text when none is waiting. Never waits.
+// Ctrl+C (and Ctrl+Break) as the PC delivers it.
+inline constexpr char kCtrlC = 3;
+
+// One key, or an empty text when none is waiting. Never waits. Fails once
+// the input has ended and no key is left, since its callers poll it until
+// a key comes.
 std::string ReadKey();
 // Waits for one key, without echo, leaving the cursor alone. An extended key
-// yields NUL; its scan code is what the next keyboard read yields.
+// yields NUL; its scan code is what the next keyboard read yields. Ctrl+C
+// ends the run as it does while a reply is typed.
 char WaitChar();
+// Waits until a key is in the keyboard buffer, without taking it: for
+// callers that poll ReadKey, so that they do not spin.
+void WaitForKey();
+
+// The keyboard's interruption: the keyboard buffer is emptied, "*Break*"
+// written at the cursor with a line end, every file closed, and the run
+// ends normally, without the error report.
+[[noreturn]] void BreakRun();
 
 }  // namespace vella
 

@@ -1,0 +1,136 @@
+#include "console/keyboard.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/config_file.h"
+#include "console/input.h"
+#include "console/screen.h"
+#include "host/failure.h"
+#include "support/console_fixture.h"
+
+namespace vella {
+namespace {
+
+using host::milliseconds;
+using namespace std::string_literals;
+
+using KeyboardTest = ConsoleTest;
+
+TEST_F(KeyboardTest, ReadKeyNeverWaits) {
+  auto start = terminal.Now();
+  EXPECT_EQ(ReadKey(), "");
+  EXPECT_EQ(terminal.Now(), start);
+  EXPECT_TRUE(terminal.raw);
+
+  terminal.Type("a\x1b[D");
+  EXPECT_EQ(ReadKey(), "a");
+  EXPECT_EQ(ReadKey(), "\0K"s);
+  EXPECT_EQ(ReadKey(), "");
+  EXPECT_EQ(terminal.Now(), start);
+}
+
+TEST_F(KeyboardTest, ReadKeyTellsALoneEscapeOnlyAfterTheTimeout) {
+  terminal.Type("\x1b");
+  EXPECT_EQ(ReadKey(), "");
+  EXPECT_TRUE(KeyWaiting());  // the start of a key: a timed wait ends for it
+  terminal.Sleep(kEscapeTimeout);
+  EXPECT_EQ(ReadKey(), "\x1b");
+  EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(KeyboardTest, WaitCharYieldsTheScanCodeOnTheNextRead) {
+  terminal.Type("\x1b[D", milliseconds(300));
+  terminal.Type("\x1bOD\x1b[D");
+  EXPECT_EQ(WaitChar(), '\0');
+  EXPECT_EQ(WaitChar(), 75);
+  EXPECT_EQ(WaitChar(), '\0');
+  EXPECT_EQ(ReadKey(), "K");
+  EXPECT_EQ(ReadKey(), "\0K"s);
+}
+
+TEST_F(KeyboardTest, WaitCharWaitsOutALoneEscape) {
+  terminal.Type("\x1b", milliseconds(10));
+  auto start = terminal.Now();
+  EXPECT_EQ(WaitChar(), 27);
+  EXPECT_GE(terminal.Now() - start, milliseconds(10) + kEscapeTimeout);
+  EXPECT_LT(terminal.Now() - start, milliseconds(10) + 2 * kEscapeTimeout);
+}
+
+TEST_F(KeyboardTest, WaitCharNeitherEchoesNorMovesTheCursor) {
+  MoveCursor(18, 72);
+  console.Flush();
+  std::string shown = terminal.output;
+  terminal.Type("y");
+  EXPECT_EQ(WaitChar(), 'y');
+  EXPECT_EQ(state().row, 18);
+  EXPECT_EQ(state().column, 72);
+  EXPECT_EQ(RowText(18), std::string(80, ' '));
+  EXPECT_EQ(terminal.output, shown);
+}
+
+TEST_F(KeyboardTest, TheEndOfInputWhileAKeyIsAwaitedFails) {
+  terminal.Type("q\x1b");
+  terminal.EndInput();
+  EXPECT_EQ(WaitChar(), 'q');
+  EXPECT_EQ(WaitChar(), 27);  // cut short by the end: no wait for the rest
+  EXPECT_THROW(WaitChar(), Failure);
+  EXPECT_THROW(ReadKey(), Failure);
+}
+
+TEST_F(KeyboardTest, ADroppedCharacterBeeps) {
+  terminal.Type(
+      "\xe2\x82\xac"
+      "a");
+  EXPECT_EQ(WaitChar(), 'a');
+  EXPECT_EQ(state().bells, 1u);
+}
+
+TEST_F(KeyboardTest, TheScanCodeThreeIsNotCtrlC) {
+  terminal.Type(std::string(1, '\0'));  // the PC's Ctrl+@: NUL, 3
+  EXPECT_EQ(WaitChar(), '\0');
+  EXPECT_EQ(WaitChar(), 3);
+}
+
+TEST_F(KeyboardTest, CtrlCInWaitCharEndsTheRun) {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("vella-keyboard-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  OpenConfigFile();
+
+  MoveCursor(18, 72);
+  terminal.Type(
+      "\x03"
+      "abc");
+  EXPECT_THROW(WaitChar(), RunEnd);
+  EXPECT_EQ(RowText(18, 72, 78), "*Break*");
+  EXPECT_EQ(state().row, 19);
+  EXPECT_EQ(state().column, 1);
+  EXPECT_THROW(ReadConfigRecord(), Failure);  // closed
+  EXPECT_EQ(ReadKey(), "");                   // typed ahead: emptied
+
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(KeyboardTest, CtrlCInReadKeyIsAKey) {
+  terminal.Type("\x03");
+  EXPECT_EQ(ReadKey(), "\x03");
+}
+
+TEST_F(KeyboardTest, TermChoosesTheKeyTable) {
+  host::FakeTerminal rxvt;
+  rxvt.term = "rxvt-unicode";
+  Console rxvt_console(rxvt);
+  ConsoleScope rxvt_scope(rxvt_console);
+  rxvt.Type("\x1b[23~");
+  EXPECT_EQ(ReadKey(), "\0T"s);  // Shift-F1, where xterm has F11
+}
+
+}  // namespace
+}  // namespace vella
