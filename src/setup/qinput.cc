@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "console/console.h"
 #include "console/input.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -35,8 +36,10 @@ std::string AwaitKey() {
   for (;;) {
     std::string key = ReadKey();
     if (!key.empty()) return key;
-    if (FillInput(kKeyPoll) == host::ReadStatus::kEnd && !KeyWaiting()) {
-      Fail("the keyboard has gone");
+    if (FillInput(kKeyPoll) == host::ReadStatus::kEnd) {
+      if (!KeyWaiting()) Fail("the keyboard has gone");
+      // What is left may be a lone Escape, told only by the time that passes.
+      CurrentConsole().terminal.Sleep(kKeyPoll);
     }
   }
 }
