@@ -77,8 +77,16 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string JoinPath(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/') return directory + std::string(name);
+  return directory + "/" + std::string(name);
+}
+
 std::optional<std::string> FindEntry(const std::string& directory, std::string_view name) {
-  std::string exact = directory.empty() ? std::string(name) : directory + "/" + std::string(name);
+  // The system's calls would read such a name only up to the NUL.
+  if (name.find('\0') != std::string_view::npos) return std::nullopt;
+  std::string exact = JoinPath(directory, name);
   struct stat st;
   if (lstat(exact.c_str(), &st) == 0) return std::string(name);
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());

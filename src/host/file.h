@@ -42,10 +42,14 @@ class File {
   int fd_ = -1;
 };
 
-// The entry of `directory` that names `name`: `name` itself when it exists,
-// otherwise the first entry in byte order that equals it ignoring the case of
-// a to z. No value when there is none (or the directory cannot be read).
+// The entry of `directory` (empty: the working directory) that names `name`:
+// `name` itself when it exists, otherwise the first entry in byte order that
+// equals it ignoring the case of a to z. No value when there is none, when the
+// directory cannot be read, or when `name` holds a NUL byte (no entry does).
 std::optional<std::string> FindEntry(const std::string& directory, std::string_view name);
+
+// `name` inside `directory` (empty: the working directory).
+std::string JoinPath(const std::string& directory, std::string_view name);
 
 // True when a and b differ only in the case of the letters a to z.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

@@ -1,0 +1,67 @@
+#include "host/dos_path.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "host/failure.h"
+#include "host/file.h"
+
+namespace vella::host {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::vector<std::string_view> Components(std::string_view name) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    if (end > start) parts.push_back(name.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string DriveVariable(char drive) { return std::string("VELLAMORINTH_DRIVE_") + Upper(drive); }
+
+std::string HostPath(std::string_view dos_name) {
+  if (dos_name.find('\0') != std::string_view::npos) Fail("a file name holds a NUL byte");
+
+  std::string path;  // the directory resolved so far; empty: the working directory
+  bool on_drive = false;
+  if (dos_name.size() >= 2 && dos_name[1] == ':' && IsLetter(dos_name[0])) {
+    std::string variable = DriveVariable(dos_name[0]);
+    const char* directory = std::getenv(variable.c_str());
+    if (directory == nullptr || *directory == '\0')
+      Fail("drive " + std::string(1, Upper(dos_name[0])) + ": is not mapped; set " + variable);
+    path = directory;
+    on_drive = true;
+    dos_name.remove_prefix(2);
+  } else if (!dos_name.empty() && IsSeparator(dos_name[0])) {
+    path = "/";
+  }
+
+  std::vector<std::string_view> parts;
+  for (std::string_view part : Components(dos_name)) {
+    if (on_drive && part == ".") continue;
+    if (on_drive && part == "..") {
+      if (parts.empty()) Fail("a file name leads out of its drive");
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  for (std::string_view part : parts) {
+    path = JoinPath(path, FindEntry(path, part).value_or(std::string(part)));
+  }
+  return path.empty() ? "." : path;
+}
+
+}  // namespace vella::host
