@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "host/failure.h"
 #include "support/console_fixture.h"
+#include "support/temp_dir.h"
 
 namespace vella {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(QinputTest, InsertCursorShapes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.term) + (c.no_color ? " NO_COLOR" : ""));
     terminal.term = c.term;
-    if (c.no_color) setenv("NO_COLOR", c.no_color, 1);
+    testing::ScopedEnv no_color("NO_COLOR", c.no_color);
     SetCursorShape(true, 2, 4);
     Edit("", 10, "\x01");
     EXPECT_EQ(state().shape, (CursorShape{13, 13}));
@@ -245,7 +246,6 @@ TEST_F(QinputTest, InsertCursorShapes) {
     Edit("ab", 10, std::string(kInsert) + "\x01");
     Edit("ab", 10, "x\x01");
     EXPECT_EQ(RowText(kRow, kStart, kStart + 2), "xb ");
-    unsetenv("NO_COLOR");
   }
 }
 
