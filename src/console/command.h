@@ -6,8 +6,13 @@
 
 namespace vella {
 
-// Runs `command_line` (at most 124 characters) through the interpreter and
-// returns when it has finished. No shell is involved.
+// Runs `command_line` (at most 124 characters) and returns when it has
+// finished. With a "COMSPEC=" entry in the environment, the program it names
+// (a DOS name, mapped like every other) is started directly with the two
+// arguments "/C" and the line, on the same terminal, and waited for. Without
+// one, the program's own interpreter carries out "del NAME" for exactly the
+// one file NAME, never expanding a wildcard, and shows its messages on the
+// console. No shell is involved either way.
 void RunCommand(std::string_view command_line);
 
 }  // namespace vella

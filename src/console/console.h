@@ -25,6 +25,8 @@ class Console {
   void Finish() { renderer_.Finish(state); }
   // The terminal shows something we did not draw: redraw it all next time.
   void Invalidate() { renderer_.Invalidate(); }
+  // Another program has just written to the terminal: keep what it wrote.
+  void ForeignOutput() { renderer_.ForeignOutput(state); }
 
   ConsoleState state;
   host::Terminal& terminal;

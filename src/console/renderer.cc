@@ -25,6 +25,13 @@ Renderer::Renderer(host::Terminal& terminal)
 
 void Renderer::Invalidate() { redraw_ = true; }
 
+void Renderer::ForeignOutput(const ConsoleState& state) {
+  cursor_row_ = cursor_column_ = 0;
+  sgr_ = -1;
+  visible_.reset();
+  foreign_cursor_ = Place{state.row, state.column};
+}
+
 std::string Renderer::ColorSequence(uint8_t attribute) const {
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
@@ -75,12 +82,14 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
   host::WindowSize size = terminal_.Size();
   int rows = std::min(size.rows, kScreenRows);
   int columns = std::min(size.columns, kScreenColumns);
+  bool drew = false;  // anything that moves the terminal's cursor
 
   if (redraw_ || state.clears != shown_clears_) {
     uint8_t attribute = redraw_ ? Attribute(7, 0) : state.clear_attribute;
     out += ColorSequence(attribute);
     sgr_ = attribute;
     out += "\x1b[2J";
+    drew = true;
     shown_.fill(Cell{' ', attribute});
     known_.fill(!redraw_);
     shown_clears_ = state.clears;
@@ -96,6 +105,7 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
       const Cell& cell = state.cells[i];
       if (known_[i] && shown_[i] == cell) continue;
       Position(out, r, c);
+      drew = true;
       if (sgr_ != cell.attribute) {
         out += ColorSequence(cell.attribute);
         sgr_ = cell.attribute;
@@ -112,12 +122,15 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
     }
   }
 
+  if (foreign_cursor_ && (drew || *foreign_cursor_ != Place{state.row, state.column}))
+    foreign_cursor_.reset();
   uint8_t current = Attribute(state.foreground, state.background);
   if (sgr_ != current) {
     out += ColorSequence(current);
     sgr_ = current;
   }
-  Position(out, std::min(state.row, size.rows), std::min(state.column, columns));
+  if (!foreign_cursor_)
+    Position(out, std::min(state.row, size.rows), std::min(state.column, columns));
   if (last) {
     // The user's shell gets the cursor back as it was before the run.
     if (shape_changed_ && shape_) {

@@ -26,6 +26,10 @@ class Renderer {
   // The terminal may show anything now (it was resized, or the program was
   // stopped and continued): the next flush redraws every cell.
   void Invalidate();
+  // Another program has written to the terminal from where our cursor was:
+  // what it wrote stays, so nothing is redrawn, and the cursor stays where it
+  // left it until something of ours is drawn or the model's cursor moves.
+  void ForeignOutput(const ConsoleState& state);
 
   // The SGR sequence for a PC attribute on this terminal.
   std::string ColorSequence(uint8_t attribute) const;
@@ -48,6 +52,11 @@ class Renderer {
   std::optional<CursorShape> shape_;
   bool shape_changed_ = false;
   bool hid_cursor_ = false;
+  struct Place {
+    int row, column;
+    bool operator==(const Place&) const = default;
+  };
+  std::optional<Place> foreign_cursor_;  // the model's cursor when another program took over
 };
 
 }  // namespace vella

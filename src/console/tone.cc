@@ -1,7 +1,41 @@
 #include "console/tone.h"
 
-namespace vella {
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 
-void PlayTone(int, float) {}
+#include "console/console.h"
+#include "host/failure.h"
+
+namespace vella {
+namespace {
+
+constexpr double kTicksPerSecond = 18.2;
+// Longer than any tone a caller means; keeps the clock arithmetic finite.
+constexpr double kLongestToneSeconds = 24.0 * 60 * 60;
+
+}  // namespace
+
+void PlayTone(int, float duration) {
+  if (!(duration >= 0)) Fail("tone duration below zero");
+  Console& console = CurrentConsole();
+  host::Terminal& terminal = console.terminal;
+  if (duration == 0) {  // a bell cannot be cut short; the next tone need not wait
+    console.tone_end.reset();
+    return;
+  }
+  if (console.tone_end) {
+    host::Clock::time_point now = terminal.Now();
+    if (now < *console.tone_end)
+      terminal.Sleep(std::chrono::ceil<host::milliseconds>(*console.tone_end - now));
+  }
+  // The bell has no pitch: the frequency cannot be honoured here.
+  ++console.state.bells;
+  console.state.touched = true;
+  console.Flush();
+  double seconds = std::min(static_cast<double>(duration) / kTicksPerSecond, kLongestToneSeconds);
+  console.tone_end = terminal.Now() + std::chrono::duration_cast<host::Clock::duration>(
+                                          std::chrono::duration<double>(seconds));
+}
 
 }  // namespace vella

@@ -1,7 +1,49 @@
 #include "console/wait.h"
 
-namespace vella {
+#include <chrono>
+#include <optional>
 
-void WaitSeconds(int32_t) {}
+#include "console/console.h"
+#include "console/input.h"
+
+namespace vella {
+namespace {
+
+// 18 ticks a second and a fifth of a tick, the fifth rounded: 3 s = 55 ticks.
+int64_t WaitTicks(int32_t seconds) {
+  int64_t fifths = seconds % 5;
+  return 18 * int64_t{seconds} + seconds / 5 + (fifths >= 3 ? 1 : 0);
+}
+
+}  // namespace
+
+void WaitSeconds(int32_t seconds) {
+  Console& console = CurrentConsole();
+  host::Terminal& terminal = console.terminal;
+  // 0, and counts the clock could not hold, wait for a key alone; so do
+  // negative counts, which have no time to wait.
+  std::optional<host::Clock::time_point> deadline;
+  if (seconds > 0 && seconds < 131072) {
+    // A tick is 1/18.2 s: 10^10 / 182 nanoseconds.
+    deadline =
+        terminal.Now() + std::chrono::duration_cast<host::Clock::duration>(
+                             std::chrono::nanoseconds(WaitTicks(seconds) * 10'000'000'000 / 182));
+  }
+  while (!KeyWaiting()) {
+    std::optional<host::milliseconds> timeout;
+    if (deadline) {
+      host::Clock::time_point now = terminal.Now();
+      if (now >= *deadline) return;
+      timeout = std::chrono::ceil<host::milliseconds>(*deadline - now);
+    }
+    if (FillInput(timeout) == host::ReadStatus::kEnd) {
+      // No key can come: the time passes all the same, and a wait for a key
+      // alone ends here rather than never.
+      if (deadline && terminal.Now() < *deadline)
+        terminal.Sleep(std::chrono::ceil<host::milliseconds>(*deadline - terminal.Now()));
+      return;
+    }
+  }
+}
 
 }  // namespace vella

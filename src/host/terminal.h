@@ -51,6 +51,8 @@ class Terminal {
   virtual void EnterRawMode() = 0;
   // Puts the terminal's input modes back as they were. Idempotent.
   virtual void RestoreMode() = 0;
+  // True between EnterRawMode and RestoreMode.
+  virtual bool InRawMode() const = 0;
 };
 
 class PosixTerminal final : public Terminal {
@@ -69,6 +71,7 @@ class PosixTerminal final : public Terminal {
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   void EnterRawMode() override;
   void RestoreMode() override;
+  bool InRawMode() const override { return saved_mode_.has_value(); }
 
  private:
   int input_fd_;

@@ -1,10 +1,34 @@
 #include "screen/display_file.h"
 
+#include <string_view>
+
+#include "app/config_record.h"
+#include "console/command.h"
 #include "host/failure.h"
 
 namespace vella {
+namespace {
 
-std::string DisplayFilePath() { Fail("not built yet"); }
-void RemoveWinningScreen() {}
+// Blanks only: a tab or a NUL byte is part of the name.
+std::string_view TrimBlanks(std::string_view text) {
+  size_t end = text.find_last_not_of(' ');
+  if (end == std::string_view::npos) return {};
+  text = text.substr(0, end + 1);
+  return text.substr(text.find_first_not_of(' '));
+}
+
+}  // namespace
+
+std::string DisplayFilePath() {
+  std::string directory(TrimBlanks(Config.DisplayDir.Text()));
+  if (directory.empty()) Fail("no display directory is set");
+  if (directory.back() != '\\') directory += '\\';
+  std::string base(TrimBlanks(Config.HelloName.Text()));
+  if (base.empty()) Fail("no hello screen name is set");
+  if (base.find_first_of("*?") != std::string::npos) Fail("the hello screen name holds a wildcard");
+  return directory + base + ".BBS";
+}
+
+void RemoveWinningScreen() { RunCommand("del " + DisplayFilePath()); }
 
 }  // namespace vella

@@ -7,7 +7,9 @@
 namespace vella {
 
 // The display file's full DOS name: the trimmed display directory, a "\"
-// unless it ends in one, the trimmed hello name and ".BBS".
+// unless it ends in one, the trimmed hello name and ".BBS", letters as typed.
+// Fails (general kind) on an empty directory, and on a hello name that is
+// empty or holds a wildcard: such a name does not name the one display file.
 std::string DisplayFilePath();
 // Hands "del " and the display file's name to the command interpreter.
 void RemoveWinningScreen();
