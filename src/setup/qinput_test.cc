@@ -80,14 +80,14 @@ class QinputTest : public ConsoleTest {
   }
 
   Outcome Call(std::string text) {
-    console.tone_end.reset();
+    unsigned bells = state().bells;
     int16_t exit_flag = 99, last_key = 0;
     int16_t start = kStart, end = kEndColumn;
     QINPUT(exit_flag, text, start, end, last_key);
     EXPECT_EQ(start, kStart);
     EXPECT_EQ(end, kEndColumn);
     EXPECT_EQ(state().row, kRow);
-    return {text, last_key, exit_flag, CursorColumn(), console.tone_end.has_value()};
+    return {text, last_key, exit_flag, CursorColumn(), state().bells > bells};
   }
 
   std::string PaintedNow() const {
@@ -262,10 +262,10 @@ TEST_F(QinputTest, CalledAgainGoesOnWhereThePreviousCallEnded) {
   int16_t exit_flag = 0, last_key = 0, start = kStart, end = kEndColumn;
   int tones = 0;
   do {
-    console.tone_end.reset();
+    unsigned bells = state().bells;
     QINPUT(exit_flag, text, start, end, last_key);
     last_keys.push_back(last_key);
-    tones += console.tone_end.has_value();
+    tones += static_cast<int>(state().bells - bells);
   } while (last_key != 13 && last_key != 27);
   // Tab at 3 goes on at 2 ("b" is overwritten by "c"); Left past the start
   // goes on at 1; typing into the last position goes on there, so "Z"
