@@ -181,7 +181,7 @@ TEST_F(QinputTest, KeyTable) {
       {"PgUp ends the call", "abc", 11, "\x1b[5~", "abc", -73, 0, 10, false, Painted()},
       {"PgDn ends the call", "abc", 11, "\x1b[6~", "abc", -81, 0, 10, false, Painted()},
       {"control character ends the call", "abc", 11, "\x01", "abc", 1, 0, 10, false, Painted()},
-      {"line feed ends the call", "abc", 11, "\n", "abc", 10, 0, 10, false, Painted()},
+      {"Ctrl-Z ends the call", "abc", 11, "\x1a", "abc", 26, 0, 10, false, Painted()},
       // Code page 437 arrives as UTF-8: 255 is the no-break space, 127 the house.
       {"character 255 ends the call", "abc", 11, "\xc2\xa0", "abc", 255, 0, 10, false, Painted()},
       {"character 127 is typed", "abc", 11, "\xe2\x8c\x82\r",
