@@ -37,13 +37,6 @@ ConfigRecord ReadRecord(const std::string& bytes) {
 
 class SetupMenuTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    if (immutable_) {
-      std::string command = "chattr -i '" + dir_ / "VELLA-M.dat" + "'";
-      EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-  }
-
   PtySession& Start(std::string word = "setup") {
     session_.emplace(SessionOptions{.args = {std::move(word)}, .cwd = dir_.path()});
     return *session_;
@@ -84,7 +77,6 @@ class SetupMenuTest : public ::testing::Test {
 
   TempDir dir_;
   std::optional<PtySession> session_;
-  bool immutable_ = false;
 };
 
 TEST_F(SetupMenuTest, WholeSetupWithEverySetting) {
@@ -242,9 +234,7 @@ TEST_F(SetupMenuTest, FailedSaveShowsTheErrorReport) {
   RecordBytes old_bytes = EncodeRecord(old);
   const std::string before(old_bytes.begin(), old_bytes.end());
   dir_.Write("VELLA-M.dat", before);
-  std::string command = "chattr +i '" + dir_ / "VELLA-M.dat" + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  immutable_ = true;
+  dir_.MakeImmutable("VELLA-M.dat");
 
   Start("-setup");
   AnswerSettings();
