@@ -51,6 +51,10 @@ class Terminal {
   virtual void EnterRawMode() = 0;
   // Puts the terminal's input modes back as they were. Idempotent.
   virtual void RestoreMode() = 0;
+  // Applies raw mode again if it is in force (someone else may have changed
+  // the modes while the program was stopped).
+  virtual void ReassertMode() = 0;
+  virtual bool InRawMode() const = 0;
 };
 
 class PosixTerminal final : public Terminal {
@@ -69,6 +73,8 @@ class PosixTerminal final : public Terminal {
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   void EnterRawMode() override;
   void RestoreMode() override;
+  void ReassertMode() override;
+  bool InRawMode() const override { return saved_mode_.has_value(); }
 
  private:
   int input_fd_;
@@ -77,6 +83,7 @@ class PosixTerminal final : public Terminal {
   bool input_ended_ = false;
   std::string term_name_;
   std::optional<termios> saved_mode_;  // set while raw mode is in force
+  termios raw_mode_{};
 };
 
 }  // namespace vella::host
