@@ -1,0 +1,107 @@
+// The real program on a real pseudo-terminal, its output read by a real
+// terminal emulator: what a caller's screen shows, cell by cell.
+#ifndef VELLA_TESTS_SUPPORT_PTY_SESSION_H_
+#define VELLA_TESTS_SUPPORT_PTY_SESSION_H_
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/terminal_oracle.h"
+
+namespace vella::testing {
+
+using namespace std::chrono_literals;
+
+struct SessionOptions {
+  std::vector<std::string> args{};  // after the program's name
+  std::string cwd{};                // empty: the test's own
+  std::vector<std::string> env{};   // NAME=value, added to (or replacing) the environment
+  int rows = 25;
+  int columns = 80;
+  std::string term = "xterm";
+  std::string program{};   // empty: the program under test
+  bool clean_env = false;  // start from an empty environment (PATH kept)
+};
+
+class PtySession {
+ public:
+  using CellInfo = testing::CellInfo;
+
+  explicit PtySession(SessionOptions options);
+  // Kills the child if it still runs and reaps it.
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Types `bytes` on the terminal's keyboard.
+  void Send(std::string_view bytes);
+  // Reads output until `utf8` shows at row/column (from 1) or the time is up.
+  bool WaitForText(int row, int column, std::string_view utf8,
+                   std::chrono::milliseconds timeout = 5s);
+  // Reads output until the child has ended and all it wrote has been read.
+  bool WaitForExit(std::chrono::milliseconds timeout = 10s);
+  // The exit status; 128 + the signal when a signal ended it, -1 while it runs.
+  int ExitStatus() const { return exit_status_; }
+
+  std::string RowText(int row) const { return oracle_.RowText(row); }
+  CellInfo Cell(int row, int column) const { return oracle_.Cell(row, column); }
+  int CursorRow() const { return oracle_.CursorRow(); }
+  int CursorColumn() const { return oracle_.CursorColumn(); }
+  bool CursorVisible() const { return oracle_.CursorVisible(); }
+  const TerminalOracle& oracle() const { return oracle_; }
+
+  // The terminal's modes now, and as they were before the child started.
+  termios Mode() const;
+  const termios& InitialMode() const { return initial_mode_; }
+
+  // Reads output for `duration`.
+  void Pump(std::chrono::milliseconds duration);
+  const std::string& RawOutput() const { return raw_; }
+  // Hangs up the terminal, as a dropped line does.
+  void CloseMaster();
+  pid_t pid() const { return pid_; }
+  void Signal(int sig);
+
+ private:
+  // Reads what is there, waiting at most `wait`; false once nothing more can come.
+  bool ReadSome(std::chrono::milliseconds wait);
+  void Reap(bool block);
+
+  TerminalOracle oracle_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int exit_status_ = -1;
+  bool output_ended_ = false;
+  termios initial_mode_{};
+  std::string raw_;
+};
+
+// The same program with standard input and output that are no terminal.
+struct PlainRunOptions {
+  std::vector<std::string> args{};
+  std::string cwd{};
+  std::vector<std::string> env{};
+  std::string program{};
+  std::string input{};     // what standard input holds; then end of file
+  bool use_files = false;  // regular files instead of pipes
+};
+
+struct PlainRun {
+  std::string output;  // standard output
+  std::string errors;  // standard error
+  int exit_status = -1;
+};
+
+// Runs to the end (killed after `timeout`) and returns what it wrote.
+PlainRun RunWithoutTerminal(const PlainRunOptions& options,
+                            std::chrono::milliseconds timeout = 10s);
+
+}  // namespace vella::testing
+
+#endif  // VELLA_TESTS_SUPPORT_PTY_SESSION_H_
