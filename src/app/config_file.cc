@@ -1,5 +1,6 @@
 #include "app/config_file.h"
 
+#include <errno.h>
 #include <fcntl.h>
 
 #include <string>
@@ -15,6 +16,25 @@ namespace {
 // close it whichever way the run ends.
 host::File config_file;
 
+// Several lines of a board run the program at once. The lock on record 1
+// makes each counted run's read, increment and write one step, so no call is
+// lost; it is released when the file is closed (closing any descriptor of
+// the file would release it, so the file is opened only once).
+void LockRecord(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = static_cast<off_t>(kRecordSize);
+  while (fcntl(fd, F_SETLKW, &lock) != 0) {
+    if (errno == EINTR) continue;  // a signal's flag is looked at later
+    // A file system without locks (or a device in the file's place) still
+    // counts the call, as it always did.
+    if (errno == ENOLCK || errno == EINVAL) return;
+    Fail("cannot lock the configuration file");
+  }
+}
+
 const host::File& OpenFile() {
   if (!config_file.is_open()) Fail("configuration file is not open");
   return config_file;
@@ -27,6 +47,7 @@ void OpenConfigFile() {
   int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) Fail("cannot open the configuration file");
   config_file = host::File(fd);
+  LockRecord(fd);
 }
 
 void ReadConfigRecord() {

@@ -9,7 +9,7 @@ inline constexpr char kConfigFileName[] = "VELLA-M.dat";
 
 // Opens the file for reading and writing, creating it empty when it is not
 // there. A file copied from a DOS disk under another letter case is the same
-// file.
+// file. Record 1 stays locked against other runs until the file is closed.
 void OpenConfigFile();
 // Record 1 into Config; what a short file lacks reads as zero bytes.
 void ReadConfigRecord();

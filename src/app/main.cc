@@ -3,10 +3,19 @@
 #include <vector>
 
 #include "app/main_flow.h"
+#include "host/signals.h"
 #include "host/terminal.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  vella::host::PosixTerminal terminal(0, 1);
-  return vella::RunProgram(terminal, arguments);
+  vella::host::InstallSignalHandlers();
+  int status;
+  {
+    vella::host::PosixTerminal terminal(0, 1);
+    status = vella::RunProgram(terminal, arguments);
+  }
+  // Ended from outside: everything is put back; end the way the signal asks,
+  // so whoever sent it sees it.
+  if (int signal = vella::host::PendingTermination(); signal != 0) vella::host::ReRaise(signal);
+  return status;
 }

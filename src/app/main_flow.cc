@@ -7,6 +7,7 @@
 #include "app/config_record.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "host/signals.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "setup/configuration_menu.h"
@@ -21,6 +22,9 @@ void CountCall() {
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
   WriteConfigRecord();
   CloseConfigFile();
+  // A signal from outside that came while the record was being saved ends
+  // the run now that the record is on disk.
+  host::ThrowIfTerminated();
   SetColor(11, 0);
   if (Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1)) {
     MakeWinningScreen();
@@ -91,6 +95,8 @@ int RunProgram(host::Terminal& terminal, std::span<const std::string_view> argum
     } catch (const Failure& failure) {
       ErrorReport(failure.kind());
     } catch (const RunEnd&) {
+    } catch (const host::Terminated&) {
+      // Ended from outside: no report; the caller re-raises the signal.
     } catch (const std::exception&) {  // out of memory, and the like
       ErrorReport(FailureKind::kOther);
     }

@@ -1,8 +1,37 @@
 #include "console/input.h"
 
 #include "console/console.h"
+#include "host/signals.h"
 
 namespace vella {
+namespace {
+
+// Acts on the signals that arrived while the program waited: ends the run on
+// a termination, hands the terminal back on a stop, redraws after a
+// continue or a change of the window.
+void AttendToSignals(Console& console) {
+  host::ThrowIfTerminated();
+  bool redraw = false;
+  if (host::TakeStopRequest()) {
+    console.Finish();
+    bool raw = console.terminal.InRawMode();
+    console.terminal.RestoreMode();
+    host::StopSelf();
+    if (raw) console.terminal.EnterRawMode();
+    redraw = true;
+  }
+  if (host::TakeContinued()) {
+    console.terminal.ReassertMode();
+    redraw = true;
+  }
+  if (host::TakeWindowChange()) redraw = true;
+  if (redraw) {
+    console.Invalidate();
+    console.Flush();
+  }
+}
+
+}  // namespace
 
 host::ReadStatus FillInput(std::optional<host::milliseconds> timeout) {
   Console& console = CurrentConsole();
@@ -10,6 +39,7 @@ host::ReadStatus FillInput(std::optional<host::milliseconds> timeout) {
   console.terminal.EnterRawMode();
   bool was_empty = console.input.empty();
   host::ReadStatus status = console.terminal.Read(console.input, timeout);
+  AttendToSignals(console);
   if (was_empty && !console.input.empty()) console.input_since = console.terminal.Now();
   return status;
 }

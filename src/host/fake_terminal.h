@@ -37,6 +37,7 @@ class FakeTerminal final : public Terminal {
   bool OutputIsTerminal() const override { return is_terminal; }
   void EnterRawMode() override { raw = true; }
   void RestoreMode() override { raw = false; }
+  void ReassertMode() override {}
   bool InRawMode() const override { return raw; }
 
  private:

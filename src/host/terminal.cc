@@ -125,8 +125,13 @@ void PosixTerminal::EnterRawMode() {
   mode.c_cflag |= CS8;
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
+  raw_mode_ = mode;
   // TCSANOW keeps what was typed ahead.
   tcsetattr(input_fd_, TCSANOW, &mode);
+}
+
+void PosixTerminal::ReassertMode() {
+  if (saved_mode_) tcsetattr(input_fd_, TCSANOW, &raw_mode_);
 }
 
 void PosixTerminal::RestoreMode() {

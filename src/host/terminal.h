@@ -51,6 +51,9 @@ class Terminal {
   virtual void EnterRawMode() = 0;
   // Puts the terminal's input modes back as they were. Idempotent.
   virtual void RestoreMode() = 0;
+  // Applies raw mode again if it is in force (someone else may have changed
+  // the modes while the program was stopped).
+  virtual void ReassertMode() = 0;
   // True between EnterRawMode and RestoreMode.
   virtual bool InRawMode() const = 0;
 };
@@ -71,6 +74,7 @@ class PosixTerminal final : public Terminal {
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   void EnterRawMode() override;
   void RestoreMode() override;
+  void ReassertMode() override;
   bool InRawMode() const override { return saved_mode_.has_value(); }
 
  private:
@@ -80,6 +84,7 @@ class PosixTerminal final : public Terminal {
   bool input_ended_ = false;
   std::string term_name_;
   std::optional<termios> saved_mode_;  // set while raw mode is in force
+  termios raw_mode_{};
 };
 
 }  // namespace vella::host

@@ -1,0 +1,96 @@
+#include "host/signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace vella::host {
+namespace {
+
+volatile sig_atomic_t termination = 0;
+volatile sig_atomic_t stop_request = 0;
+volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t window_change = 0;
+
+constexpr std::array<int, 8> kHandled = {SIGINT,  SIGTERM, SIGHUP,   SIGQUIT,
+                                         SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+std::array<struct sigaction, kHandled.size()> saved{};
+bool installed = false;
+
+extern "C" void RecordSignal(int signal) {
+  switch (signal) {
+    case SIGTSTP:
+      stop_request = 1;
+      break;
+    case SIGCONT:
+      continued = 1;
+      break;
+    case SIGWINCH:
+      window_change = 1;
+      break;
+    default:
+      if (termination == 0) termination = signal;
+  }
+}
+
+bool Take(volatile sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  for (size_t i = 0; i < kHandled.size(); ++i) {
+    struct sigaction action {};
+    // No SA_RESTART: a blocking read or wait returns, so the run sees the
+    // signal at once.
+    action.sa_handler = kHandled[i] == SIGPIPE ? SIG_IGN : RecordSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(kHandled[i], &action, &saved[i]);
+  }
+  installed = true;
+}
+
+void ResetSignalDispositions() {
+  if (!installed) return;
+  for (size_t i = 0; i < kHandled.size(); ++i) sigaction(kHandled[i], &saved[i], nullptr);
+}
+
+int PendingTermination() { return termination; }
+
+void ThrowIfTerminated() {
+  if (int signal = termination; signal != 0) throw Terminated{signal};
+}
+
+bool TakeStopRequest() { return Take(stop_request); }
+bool TakeContinued() { return Take(continued); }
+bool TakeWindowChange() { return Take(window_change); }
+
+void StopSelf() {
+  struct sigaction mine {};
+  struct sigaction deflt {};
+  deflt.sa_handler = SIG_DFL;
+  sigemptyset(&deflt.sa_mask);
+  sigaction(SIGTSTP, &deflt, &mine);
+  raise(SIGTSTP);  // the process stops here until SIGCONT
+  sigaction(SIGTSTP, &mine, nullptr);
+}
+
+void ReRaise(int signal) {
+  struct sigaction deflt {};
+  deflt.sa_handler = SIG_DFL;
+  sigemptyset(&deflt.sa_mask);
+  sigaction(signal, &deflt, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+  _exit(128 + signal);  // a signal whose default is to go on (none of ours)
+}
+
+}  // namespace vella::host

@@ -1,0 +1,39 @@
+// Signals from outside the run. The handlers only record what arrived; the
+// run acts on it at safe points: a termination never lands between reading
+// the record and having it on disk, and the terminal is always put back.
+#ifndef VELLA_HOST_SIGNALS_H_
+#define VELLA_HOST_SIGNALS_H_
+
+namespace vella::host {
+
+// The run is being ended from outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT).
+// Thrown at a safe point; the entry point cleans up and re-raises.
+struct Terminated {
+  int signal;
+};
+
+// For the real program only: records SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGTSTP, SIGCONT and SIGWINCH; ignores SIGPIPE, so a closed output is a
+// write failure rather than a silent death.
+void InstallSignalHandlers();
+// Puts every disposition back as it was before InstallSignalHandlers (in a
+// child before it runs another program).
+void ResetSignalDispositions();
+
+// The termination signal that arrived, or 0.
+int PendingTermination();
+// Throws Terminated when a termination signal has arrived.
+void ThrowIfTerminated();
+// Each is true once per arrival of its signal.
+bool TakeStopRequest();
+bool TakeContinued();
+bool TakeWindowChange();
+
+// Stops the process as SIGTSTP's default would; returns once continued.
+void StopSelf();
+// Ends the process by `signal` with its default action, after cleanup.
+[[noreturn]] void ReRaise(int signal);
+
+}  // namespace vella::host
+
+#endif  // VELLA_HOST_SIGNALS_H_
