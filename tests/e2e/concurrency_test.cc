@@ -18,30 +18,35 @@ namespace {
 
 constexpr int kRuns = 64;
 
-// Starts `count` counted runs in `directory` at once (output to /dev/null,
-// input at its end) and waits for all of them.
+// Starts `count` counted runs in `directory` at once (input at its end,
+// output to /dev/null or to `output_dir`/<number>) and waits for all of them.
 void RunAtOnce(const std::filesystem::path& directory, int count,
-               const std::vector<std::string>& extra_env = {}) {
+               const std::vector<std::string>& extra_env = {},
+               const std::filesystem::path& output_dir = {}) {
   std::vector<std::string> env_strings(extra_env);
   for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
   std::vector<char*> env;
   for (std::string& s : env_strings) env.push_back(s.data());
   env.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   std::string program = VELLA_BINARY;
   char* argv[] = {program.data(), nullptr};
   std::vector<pid_t> children;
   for (int i = 0; i < count; ++i) {
+    std::string output =
+        output_dir.empty() ? "/dev/null" : (output_dir / std::to_string(i)).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data()), 0);
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
     children.push_back(pid);
   }
-  posix_spawn_file_actions_destroy(&actions);
   for (pid_t pid : children) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -49,8 +54,8 @@ void RunAtOnce(const std::filesystem::path& directory, int count,
   }
 }
 
-ConfigRecord ReadRecord(const testing::TempDir& dir) {
-  std::string bytes = dir.Read("VELLA-M.dat");
+ConfigRecord ReadRecord(const testing::TempDir& dir, std::string_view name = "VELLA-M.dat") {
+  std::string bytes = dir.Read(name);
   EXPECT_EQ(bytes.size(), kRecordSize);
   RecordBytes record{};
   std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
@@ -71,6 +76,38 @@ TEST(ConcurrencyTest, CallsStartedAtOnceAreEachCountedOnce) {
   testing::TempDir fresh;
   RunAtOnce(fresh.path(), kRuns);
   EXPECT_EQ(ReadRecord(fresh).TotalCalls, kRuns);
+}
+
+// With the lucky call inside the burst, exactly one caller is the one below
+// it (the writer) and exactly one is the lucky one (the removal).
+TEST(ConcurrencyTest, ExactlyOneCallWritesTheWinningScreenAndOneRemovesIt) {
+  testing::TempDir board;
+  board.MakeDirectory("work");
+  board.MakeDirectory("disp");
+  board.MakeDirectory("out");
+  // The interpreter logs each command line it is given and deletes nothing.
+  board.Write("interp", "#!/bin/sh\nprintf '%s\\n' \"$2\" >>\"$(dirname \"$0\")/log\"\n");
+  std::filesystem::permissions(board / "interp", std::filesystem::perms::owner_all);
+  ConfigRecord record;
+  record.DisplayDir = "C:\\DISP";
+  record.HelloName = "HELLO1";
+  record.TotalCalls = 1000;
+  record.LuckyCall = 1030;
+  RecordBytes bytes = EncodeRecord(record);
+  board.Write("work/VELLA-M.dat", std::string(bytes.begin(), bytes.end()));
+
+  RunAtOnce(board / "work", kRuns,
+            {"VELLAMORINTH_DRIVE_C=" + board.path(), "COMSPEC=" + (board / "interp").string()},
+            board / "out");
+  EXPECT_EQ(ReadRecord(board, "work/VELLA-M.dat").TotalCalls, 1000 + kRuns);
+  int writers = 0;
+  for (int i = 0; i < kRuns; ++i)
+    if (board.Read("out/" + std::to_string(i)).find("MAKING THE WINNING SCREEN") !=
+        std::string::npos)
+      ++writers;
+  EXPECT_EQ(writers, 1);
+  EXPECT_EQ(board.Read("log"), "del C:\\DISP\\HELLO1.BBS\n");
+  EXPECT_EQ(board.Read("disp/HELLO1.BBS").size(), 1719u);
 }
 
 }  // namespace
