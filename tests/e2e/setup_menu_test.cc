@@ -257,11 +257,13 @@ TEST_F(SetupMenuTest, InterruptedReplySavesNothing) {
 }
 
 TEST_F(SetupMenuTest, PipedSetupWorksWithoutATerminal) {
-  PlainRun run = RunWithoutTerminal(
-      {.args = {"SETUP"},
-       .cwd = dir_.path(),
-       .input = "Pipe Board\rPipe Sysop\r-3\r2147483647\rc:\\x\rHELLO2\ryline one\r\r"
-                "\r\r\r\r"});
+  PlainRun run =
+      RunWithoutTerminal({.args = {"SETUP"},
+                          .cwd = dir_.path(),
+                          .input = "Pipe Board\rPipe Sysop\r-3\r2147483647\rc:\\x\rHELLO2\r"
+                                   // Tab and Up end QINPUT's call but not the line, which goes
+                                   // on one position left of where the cursor stood.
+                                   "ycaf\xc3\xa9 line\t!\x1b[A?\r\r\r\r\r\r"});
   EXPECT_EQ(run.exit_status, 0);
   ConfigRecord record = ReadRecord(dir_.Read("VELLA-M.dat"));
   EXPECT_EQ(record.BbsName.Text(), Field("Pipe Board", 40));
@@ -270,7 +272,8 @@ TEST_F(SetupMenuTest, PipedSetupWorksWithoutATerminal) {
   EXPECT_EQ(record.HelloName.Text(), "HELLO2  ");
   EXPECT_EQ(record.TotalCalls, -3);
   EXPECT_EQ(record.LuckyCall, 2147483647);
-  EXPECT_EQ(record.BottomLines[0].Text(), Field("LINE ONE", 60));
+  // Only a to z are upper-cased: the code page's letters stay as typed.
+  EXPECT_EQ(record.BottomLines[0].Text(), Field("CAF\x82 LIN?", 60));
   for (size_t i = 1; i < 6; ++i) EXPECT_EQ(record.BottomLines[i].Text(), Blanks(60)) << i;
 }
 
