@@ -15,7 +15,6 @@ namespace {
 
 constexpr int16_t kBackspace = 8;
 constexpr int16_t kTab = 9;
-constexpr int16_t kEnter = 13;
 constexpr int16_t kEscape = 27;
 constexpr int16_t kShiftTab = -15;
 constexpr int16_t kHome = -71;

@@ -198,7 +198,7 @@ void PtySession::Signal(int sig) {
 }
 
 PlainRun RunWithoutTerminal(const PlainRunOptions& options, milliseconds timeout) {
-  ChildPlan plan(options.program, options.args, options.env, false, options.cwd);
+  ChildPlan plan(options.program, options.args, options.env, options.clean_env, options.cwd);
   // Standard input is filled before the child starts, so it never blocks us.
   int input_fd = -1;
   int out_fd[2] = {-1, -1};

@@ -88,6 +88,7 @@ struct PlainRunOptions {
   std::string cwd{};
   std::vector<std::string> env{};
   std::string program{};
+  bool clean_env = false;      // start from an empty environment (PATH kept)
   std::string input{};         // what standard input holds; then end of file
   bool use_files = false;      // regular files instead of pipes
   bool output_closed = false;  // standard output a pipe nobody reads any more
