@@ -446,15 +446,36 @@ TEST_F(SignalTest, HangupEndsASetupRunAtOnceSavingNothing) {
 }
 
 TEST_F(SignalTest, HangupInTheWinningPauseKeepsTheNewCount) {
-  WriteRecord(98, 100);
-  PtySession s(Options());
-  ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
-  Clock::time_point closed = Clock::now();
-  s.CloseMaster();
-  ASSERT_TRUE(s.WaitForExit(milliseconds(5000)));
-  EXPECT_LT(Clock::now() - closed, milliseconds(1000));
-  EXPECT_EQ(s.ExitStatus(), 128 + SIGHUP);
-  EXPECT_EQ(RecordFile(), Bytes(Record(99, 100)));
+  // Told by SIGHUP, the run ends at once. A job that is not told finds the
+  // keyboard at its end: the pause runs out as without a terminal, and the
+  // run goes on without spinning.
+  struct Case {
+    const char* name;
+    bool job_control;
+    int exit_status;
+    milliseconds within;
+  };
+  const Case cases[] = {{"session leader", false, 128 + SIGHUP, milliseconds(1000)},
+                        {"job", true, 0, milliseconds(4500)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRecord(98, 100);
+    PtySession s(Options({}, c.job_control));
+    ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
+    double cpu_before = CpuSecondsOfChildren();
+    Clock::time_point closed = Clock::now();
+    s.CloseMaster();
+    ASSERT_TRUE(s.WaitForExit(milliseconds(6000)));
+    Clock::duration took = Clock::now() - closed;
+    double cpu = CpuSecondsOfChildren() - cpu_before;
+    EXPECT_LT(took, c.within);
+    EXPECT_LT(cpu, 1.0);
+    EXPECT_EQ(s.ExitStatus(), c.exit_status);
+    EXPECT_EQ(RecordFile(), Bytes(Record(99, 100)));
+    std::cout << c.name << " in the pause: ended "
+              << std::chrono::duration_cast<milliseconds>(took).count() << " ms after the hangup, "
+              << static_cast<int>(cpu * 1000) << " ms of processor\n";
+  }
 }
 
 // One line of /proc/<pid>/status, its value as a number.
