@@ -486,7 +486,13 @@ uint64_t StatusMask(const std::string& status, const std::string& name) {
 }
 
 TEST_F(SignalTest, TheInterpreterStartsWithDefaultSignalsAndNoneBlocked) {
-  board.Write("bin/interp", "#!/bin/sh\ncat /proc/$$/status > status.txt\n");
+  // The shell reads its own status itself: a program it started would find
+  // it in the middle of starting that program, every signal held back.
+  board.Write("bin/interp",
+              "#!/bin/sh\n"
+              "while IFS= read -r line; do\n"
+              "  case \"$line\" in Sig*) printf '%s\\n' \"$line\";; esac\n"
+              "done < /proc/$$/status > status.txt\n");
   chmod((board / "bin/interp").c_str(), 0755);
   WriteRecord(99, 100);
   PtySession s(Options({}, false, {"COMSPEC=C:\\BIN\\INTERP"}));
