@@ -14,6 +14,7 @@
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "host/signals.h"
 
 extern char** environ;
 
@@ -63,10 +64,10 @@ bool StartAndWait(std::string path, std::string line) {
 
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return false;
+  // Looked at before SIGINT and SIGQUIT are ignored here below.
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
+  host::AddSignalsToDefault(defaults);
   sigset_t unblocked;
   sigemptyset(&unblocked);
   posix_spawnattr_setsigdefault(&attributes, &defaults);

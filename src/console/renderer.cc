@@ -95,6 +95,9 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
   bool drew = false;  // anything that moves the terminal's cursor
 
   if (redraw_ || state.clears != shown_clears_) {
+    // A clear leaves the cursor's shape alone; after another program had the
+    // terminal, the shape is not known.
+    if (redraw_ && shape_changed_) shape_known_ = false;
     uint8_t attribute = redraw_ ? Attribute(7, 0) : state.clear_attribute;
     out += ColorSequence(attribute);
     sgr_ = attribute;
@@ -106,7 +109,6 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
     shown_clears_ = state.clears;
     redraw_ = false;
     visible_.reset();
-    if (shape_changed_) shape_.reset();
   }
   for (; shown_bells_ != state.bells; ++shown_bells_) out += '\a';
 
@@ -156,9 +158,10 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
     Position(out, std::min(state.row, size.rows), std::min(state.column, columns));
   if (last) {
     // The user's shell gets the cursor back as it was before the run.
-    if (shape_changed_ && shape_) {
+    if (shape_changed_ && (shape_ || !shape_known_)) {
       out += ShapeSequence(std::nullopt);
       shape_.reset();
+      shape_known_ = true;
     }
     if (hid_cursor_ && visible_ != true) {
       out += "\x1b[?25h";
@@ -166,9 +169,10 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
     }
     return out;
   }
-  if (state.cursor_visible && shape_ != state.shape) {
+  if (state.cursor_visible && (shape_ != state.shape || !shape_known_)) {
     out += ShapeSequence(state.shape);
     shape_ = state.shape;
+    shape_known_ = true;
     shape_changed_ = true;
   }
   if (visible_ != state.cursor_visible) {

@@ -51,6 +51,7 @@ class Renderer {
   int cursor_row_ = 0, cursor_column_ = 0;  // 0: unknown
   std::optional<bool> visible_;
   std::optional<CursorShape> shape_;
+  bool shape_known_ = true;  // false: the terminal may show any shape
   bool shape_changed_ = false;
   bool hid_cursor_ = false;
   struct Place {

@@ -195,6 +195,32 @@ TEST(RendererTest, FinishLeavesTheCursorVisibleWhereTheModelHasIt) {
   EXPECT_EQ(rig.oracle.Cell(7, 33).background, 1);
 }
 
+TEST(RendererTest, TheShapeIsPutBackWhateverCameBetween) {
+  // A clear in the last frame, or a redraw after another program had the
+  // terminal, once made the renderer forget the shape it had set.
+  struct Case {
+    const char* name;
+    bool invalidate;
+    bool clear;
+  };
+  for (const Case& c : {Case{"clear", false, true}, Case{"redraw", true, false},
+                        Case{"redraw and clear", true, true}}) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    SetCursorShape(true, 13);
+    rig.Flush();
+    ASSERT_EQ(rig.oracle.CursorShape(), CursorShapeKind::kUnderline);
+    if (c.invalidate) {
+      rig.console.Invalidate();
+      rig.Flush();
+      EXPECT_EQ(rig.oracle.CursorShape(), CursorShapeKind::kUnderline);
+    }
+    if (c.clear) ClearScreen();
+    rig.Finish();
+    EXPECT_EQ(rig.oracle.CursorShape(), CursorShapeKind::kBlock);
+  }
+}
+
 TEST(RendererTest, InvalidateRedrawsEveryCell) {
   Rig rig;
   DrawBusyScreen();

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "host/failure.h"
+#include "host/signals.h"
 
 namespace vella {
 namespace {
@@ -28,6 +29,7 @@ void PlayTone(int, float duration) {
     host::Clock::time_point now = terminal.Now();
     if (now < *console.tone_end)
       terminal.Sleep(std::chrono::ceil<host::milliseconds>(*console.tone_end - now));
+    host::ThrowIfTerminated();
   }
   // The bell has no pitch: the frequency cannot be honoured here.
   ++console.state.bells;

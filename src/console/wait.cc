@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
+#include "host/signals.h"
 
 namespace vella {
 namespace {
@@ -41,6 +42,7 @@ void WaitSeconds(int32_t seconds) {
       // alone ends here rather than never.
       if (deadline && terminal.Now() < *deadline)
         terminal.Sleep(std::chrono::ceil<host::milliseconds>(*deadline - terminal.Now()));
+      host::ThrowIfTerminated();
       return;
     }
   }

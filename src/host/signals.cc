@@ -60,6 +60,31 @@ void ResetSignalDispositions() {
   for (size_t i = 0; i < kHandled.size(); ++i) sigaction(kHandled[i], &saved[i], nullptr);
 }
 
+void AddSignalsToDefault(sigset_t& set) {
+  for (size_t i = 0; i < kHandled.size(); ++i) {
+    struct sigaction given {};
+    if (installed) {
+      given = saved[i];
+    } else if (sigaction(kHandled[i], nullptr, &given) != 0) {
+      continue;
+    }
+    if (given.sa_handler != SIG_IGN) sigaddset(&set, kHandled[i]);
+  }
+}
+
+sigset_t RecordedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kHandled) {
+    if (signal != SIGPIPE) sigaddset(&set, signal);
+  }
+  return set;
+}
+
+bool SignalWaiting() {
+  return termination != 0 || stop_request != 0 || continued != 0 || window_change != 0;
+}
+
 int PendingTermination() { return termination; }
 
 void ThrowIfTerminated() {

@@ -4,6 +4,8 @@
 #ifndef VELLA_HOST_SIGNALS_H_
 #define VELLA_HOST_SIGNALS_H_
 
+#include <signal.h>
+
 namespace vella::host {
 
 // The run is being ended from outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT).
@@ -19,7 +21,17 @@ void InstallSignalHandlers();
 // Puts every disposition back as it was before InstallSignalHandlers (in a
 // child before it runs another program).
 void ResetSignalDispositions();
+// Adds to `set` the signals that a program started from here must find at
+// their default action: those this run was given at their default (or
+// caught), whatever it does with them now. An exec resets a handler but not
+// an ignored signal, so without this the program would inherit SIGPIPE
+// ignored.
+void AddSignalsToDefault(sigset_t& set);
 
+// The signals whose arrival the handlers record.
+sigset_t RecordedSignals();
+// True while a recorded signal has not yet been acted on.
+bool SignalWaiting();
 // The termination signal that arrived, or 0.
 int PendingTermination();
 // Throws Terminated when a termination signal has arrived.

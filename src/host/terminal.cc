@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "host/failure.h"
+#include "host/signals.h"
 
 namespace vella::host {
 
@@ -52,6 +53,32 @@ class HoldBackBrokenPipe {
   bool broke_ = false;
 };
 
+// poll() that no recorded signal slips past: the signals are held back while
+// `stop` looks at their flags and let through only inside the wait, which
+// one of them then interrupts. A signal that came just before the wait
+// would otherwise be slept through, a key or the whole timeout long.
+// -1 with EINTR when `stop` is true.
+template <typename Stop>
+int PollUnlessSignalled(pollfd* fds, nfds_t count, std::optional<milliseconds> timeout, Stop stop) {
+  sigset_t recorded = RecordedSignals();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &recorded, &previous);
+  int result = -1;
+  int error = EINTR;
+  if (!stop()) {
+    timespec limit{};
+    if (timeout) {
+      long long ms = std::clamp<long long>(timeout->count(), 0, 1LL << 30);
+      limit = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    }
+    result = ppoll(fds, count, timeout ? &limit : nullptr, &previous);
+    error = errno;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return result;
+}
+
 }  // namespace
 
 void PosixTerminal::Write(std::string_view bytes) {
@@ -73,9 +100,7 @@ ReadStatus PosixTerminal::Read(std::string& out, std::optional<milliseconds> tim
     return ReadStatus::kEnd;
   }
   pollfd p{input_fd_, POLLIN, 0};
-  int wait_ms = -1;
-  if (timeout) wait_ms = static_cast<int>(std::clamp<long long>(timeout->count(), 0, 1 << 30));
-  int ready = poll(&p, 1, wait_ms);
+  int ready = PollUnlessSignalled(&p, 1, timeout, SignalWaiting);
   if (ready < 0) {
     if (errno == EINTR) return ReadStatus::kInterrupted;
     input_ended_ = true;
@@ -95,11 +120,13 @@ ReadStatus PosixTerminal::Read(std::string& out, std::optional<milliseconds> tim
 }
 
 void PosixTerminal::Sleep(milliseconds duration) {
-  if (duration.count() <= 0) return;
-  timespec request{static_cast<time_t>(duration.count() / 1000),
-                   static_cast<long>(duration.count() % 1000) * 1000000L};
-  // An interrupting signal shortens the sleep; callers look at their flags.
-  nanosleep(&request, nullptr);
+  // A redraw or a stop must not cut a tone or a wait short: the rest of the
+  // time is slept. A termination ends it; the caller looks at the flags.
+  Clock::time_point deadline = Now() + duration;
+  auto terminating = [] { return PendingTermination() != 0; };
+  for (Clock::time_point now = Now(); now < deadline && !terminating(); now = Now()) {
+    PollUnlessSignalled(nullptr, 0, std::chrono::ceil<milliseconds>(deadline - now), terminating);
+  }
 }
 
 WindowSize PosixTerminal::Size() const {

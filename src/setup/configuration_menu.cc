@@ -10,6 +10,7 @@
 #include "console/prompt.h"
 #include "console/screen.h"
 #include "host/failure.h"
+#include "host/signals.h"
 #include "setup/qinput.h"
 
 namespace vella {
@@ -100,6 +101,9 @@ void ConfigurationMenu() {
   if (UpperAtoZ(answer) == "Y") EditBottomLines();
 
   ClearScreen();
+  // A run ended from outside saves nothing, even when the signal came after
+  // the last key.
+  host::ThrowIfTerminated();
   OpenConfigFile();
   WriteConfigRecord();
   CloseConfigFile();

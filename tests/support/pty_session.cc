@@ -5,11 +5,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -53,6 +56,9 @@ class ChildPlan {
   // In the child: never returns.
   [[noreturn]] void Exec() {
     signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test runner does
+    // A run ended by SIGQUIT leaves no core file in the test's directory.
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) _exit(126);
     execve(argv_[0], argv_.data(), envp_.data());
     _exit(127);
@@ -65,6 +71,34 @@ class ChildPlan {
   std::vector<char*> argv_;
   std::vector<char*> envp_;
 };
+
+// In the child, as the session leader on the terminal: what a shell with job
+// control does for a foreground job, then waits for it and ends as it ended.
+// Reports the job's process id through `report`. Never returns.
+[[noreturn]] void RunAsJob(ChildPlan& plan, int report) {
+  signal(SIGTTOU, SIG_IGN);  // tcsetpgrp from outside the foreground
+  signal(SIGHUP, SIG_IGN);   // a hangup is the job's business alone
+  pid_t job = fork();
+  if (job < 0) _exit(124);
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(0, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    close(report);
+    plan.Exec();
+  }
+  setpgid(job, job);
+  tcsetpgrp(0, job);
+  if (write(report, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) _exit(124);
+  close(report);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0) {
+    if (errno != EINTR) _exit(124);
+  }
+  if (WIFSIGNALED(status)) _exit(128 + WTERMSIG(status));
+  _exit(WEXITSTATUS(status));
+}
 
 int StatusOf(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
@@ -90,19 +124,39 @@ PtySession::PtySession(SessionOptions options)
   if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw SystemError("openpty");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   tcgetattr(master_, &initial_mode_);
+  if (const char* name = ptsname(master_)) slave_name_ = name;
+  int report[2] = {-1, -1};
+  if (options.job_control && pipe2(report, O_CLOEXEC) != 0) throw SystemError("pipe");
   pid_ = fork();
   if (pid_ < 0) throw SystemError("fork");
   if (pid_ == 0) {
     close(master_);
     if (login_tty(slave) != 0) _exit(125);
+    if (options.job_control) {
+      close(report[0]);
+      RunAsJob(plan, report[1]);
+    }
     plan.Exec();
   }
   close(slave);
+  program_ = pid_;
+  if (options.job_control) {
+    close(report[1]);
+    pid_t job = -1;
+    ssize_t n;
+    do {
+      n = read(report[0], &job, sizeof job);
+    } while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (n != static_cast<ssize_t>(sizeof job)) throw SystemError("starting the job");
+    program_ = job;
+  }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 PtySession::~PtySession() {
   if (pid_ > 0 && exit_status_ == -1) {
+    if (program_ != pid_) kill(program_, SIGKILL);
     kill(pid_, SIGKILL);
     Reap(true);
   }
@@ -194,7 +248,48 @@ void PtySession::CloseMaster() {
 }
 
 void PtySession::Signal(int sig) {
-  if (pid_ > 0 && exit_status_ == -1) kill(pid_, sig);
+  if (program_ > 0 && exit_status_ == -1) kill(program_, sig);
+}
+
+bool PtySession::Stopped() const {
+  if (exit_status_ != -1) return false;
+  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // "pid (name) S ...": the state follows the name's closing parenthesis.
+  size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+bool PtySession::WaitUntilStopped(milliseconds timeout) {
+  Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    if (Stopped()) return true;
+    if (Clock::now() >= deadline) return false;
+    ReadSome(std::min(Remaining(deadline), milliseconds(5)));
+  }
+}
+
+void PtySession::WriteAsAnotherProgram(std::string_view bytes) {
+  int fd = open(slave_name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw SystemError("open " + slave_name_);
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      throw SystemError("write " + slave_name_);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  close(fd);
+}
+
+void PtySession::Resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw SystemError("TIOCSWINSZ");
 }
 
 PlainRun RunWithoutTerminal(const PlainRunOptions& options, milliseconds timeout) {

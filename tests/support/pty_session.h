@@ -27,6 +27,11 @@ struct SessionOptions {
   std::string term = "xterm";
   std::string program{};   // empty: the program under test
   bool clean_env = false;  // start from an empty environment (PATH kept)
+  // Started as a job of a shell with job control: a session leader that
+  // stands for the shell puts the program in a process group of its own in
+  // the foreground, so that it can be stopped, and relays its exit status.
+  // That shell ignores a hangup and passes none on.
+  bool job_control = false;
 };
 
 class PtySession {
@@ -65,8 +70,18 @@ class PtySession {
   const std::string& RawOutput() const { return raw_; }
   // Hangs up the terminal, as a dropped line does.
   void CloseMaster();
-  pid_t pid() const { return pid_; }
+  // The program's own process (under job control, not the shell's).
+  pid_t pid() const { return program_; }
   void Signal(int sig);
+  // True while the program is stopped (state T in /proc).
+  bool Stopped() const;
+  // Reads output until the program has stopped or the time is up.
+  bool WaitUntilStopped(std::chrono::milliseconds timeout = 5s);
+  // Writes to the terminal as another program there would (a shell while the
+  // program is stopped): the screen changes behind the program's back.
+  void WriteAsAnotherProgram(std::string_view bytes);
+  // Changes the terminal's window size; the system tells the foreground job.
+  void Resize(int rows, int columns);
 
  private:
   // Reads what is there, waiting at most `wait`; false once nothing more can come.
@@ -75,10 +90,12 @@ class PtySession {
 
   TerminalOracle oracle_;
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;      // the child that is reaped
+  pid_t program_ = -1;  // the program itself
   int exit_status_ = -1;
   bool output_ended_ = false;
   termios initial_mode_{};
+  std::string slave_name_;
   std::string raw_;
 };
 
