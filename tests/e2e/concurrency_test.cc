@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/config_record.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -57,17 +58,14 @@ void RunAtOnce(const std::filesystem::path& directory, int count,
 ConfigRecord ReadRecord(const testing::TempDir& dir, std::string_view name = "VELLA-M.dat") {
   std::string bytes = dir.Read(name);
   EXPECT_EQ(bytes.size(), kRecordSize);
-  RecordBytes record{};
-  std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
-  return DecodeRecord(record);
+  return testing::RecordInFile(bytes);
 }
 
 TEST(ConcurrencyTest, CallsStartedAtOnceAreEachCountedOnce) {
   testing::TempDir dir;
   ConfigRecord record;
   record.TotalCalls = 1000;
-  RecordBytes bytes = EncodeRecord(record);
-  dir.Write("VELLA-M.dat", std::string(bytes.begin(), bytes.end()));
+  dir.Write("VELLA-M.dat", testing::RecordFileBytes(record));
 
   RunAtOnce(dir.path(), kRuns);
   EXPECT_EQ(ReadRecord(dir).TotalCalls, 1000 + kRuns);
@@ -93,8 +91,7 @@ TEST(ConcurrencyTest, ExactlyOneCallWritesTheWinningScreenAndOneRemovesIt) {
   record.HelloName = "HELLO1";
   record.TotalCalls = 1000;
   record.LuckyCall = 1030;
-  RecordBytes bytes = EncodeRecord(record);
-  board.Write("work/VELLA-M.dat", std::string(bytes.begin(), bytes.end()));
+  board.Write("work/VELLA-M.dat", testing::RecordFileBytes(record));
 
   RunAtOnce(board / "work", kRuns,
             {"VELLAMORINTH_DRIVE_C=" + board.path(), "COMSPEC=" + (board / "interp").string()},

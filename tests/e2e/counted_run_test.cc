@@ -11,6 +11,7 @@
 #include "app/config_record.h"
 #include "console/screen_state.h"
 #include "support/pty_session.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 #include "support/terminal_oracle.h"
 
@@ -31,15 +32,12 @@ std::string RecordWith(int32_t total_calls, int32_t lucky_call) {
   record.BbsName = "The Lighthouse";
   record.TotalCalls = total_calls;
   record.LuckyCall = lucky_call;
-  RecordBytes bytes = EncodeRecord(record);
-  return std::string(bytes.begin(), bytes.end());
+  return testing::RecordFileBytes(record);
 }
 
 int32_t TotalCallsIn(const std::string& file) {
   EXPECT_GE(file.size(), kRecordSize);
-  RecordBytes bytes{};
-  std::memcpy(bytes.data(), file.data(), std::min(file.size(), bytes.size()));
-  return DecodeRecord(bytes).TotalCalls;
+  return testing::RecordInFile(file).TotalCalls;
 }
 
 void ExpectSameModes(const termios& a, const termios& b) {

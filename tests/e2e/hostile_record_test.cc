@@ -16,6 +16,7 @@
 
 #include "app/config_record.h"
 #include "support/pty_session.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
 namespace vella::testing {
@@ -64,16 +65,13 @@ class HostileRecordTest : public ::testing::Test {
     record.TotalCalls = total_calls;
     record.LuckyCall = kLuckyCall;
     for (FixedText<kBottomLineSize>& line : record.BottomLines) line = kHostileText;
-    RecordBytes bytes = EncodeRecord(record);
-    tree.Write("c/work/VELLA-M.dat", std::string(bytes.begin(), bytes.end()));
+    tree.Write("c/work/VELLA-M.dat", RecordFileBytes(record));
   }
 
   int32_t TotalCalls() const {
     std::string bytes = tree.Read("c/work/VELLA-M.dat");
     EXPECT_EQ(bytes.size(), kRecordSize);
-    RecordBytes record{};
-    std::copy_n(bytes.begin(), std::min(bytes.size(), kRecordSize), record.begin());
-    return DecodeRecord(record).TotalCalls;
+    return RecordInFile(bytes).TotalCalls;
   }
 
   // Every entry of the tree with a file's contents (a directory's is empty),

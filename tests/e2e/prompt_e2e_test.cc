@@ -11,6 +11,7 @@
 
 #include "app/config_record.h"
 #include "support/pty_session.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 #include "support/terminal_oracle.h"
 
@@ -85,9 +86,7 @@ class PromptE2eTest : public ::testing::Test {
   ConfigRecord SavedRecord() {
     std::string bytes = dir_.Read("VELLA-M.dat");
     EXPECT_EQ(bytes.size(), kRecordSize);
-    RecordBytes raw{};
-    std::copy_n(bytes.begin(), std::min(bytes.size(), kRecordSize), raw.begin());
-    return DecodeRecord(raw);
+    return RecordInFile(bytes);
   }
 
   TempDir dir_;
@@ -224,8 +223,7 @@ TEST_F(PromptE2eTest, CtrlCEndsTheRunWithBreakAndSavesNothing) {
   old.BbsName = "Old Board";
   old.TotalCalls = 41;
   old.LuckyCall = 50;
-  RecordBytes old_bytes = EncodeRecord(old);
-  const std::string before(old_bytes.begin(), old_bytes.end());
+  const std::string before = RecordFileBytes(old);
 
   struct Case {
     const char* name;

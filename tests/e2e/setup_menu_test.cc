@@ -9,6 +9,7 @@
 
 #include "app/config_record.h"
 #include "support/pty_session.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
 namespace vella::testing {
@@ -30,9 +31,7 @@ std::string Field(std::string text, size_t width) {
 
 ConfigRecord ReadRecord(const std::string& bytes) {
   EXPECT_GE(bytes.size(), kRecordSize);
-  RecordBytes raw{};
-  std::copy_n(bytes.begin(), std::min(bytes.size(), kRecordSize), raw.begin());
-  return DecodeRecord(raw);
+  return RecordInFile(bytes);
 }
 
 class SetupMenuTest : public ::testing::Test {
@@ -172,9 +171,8 @@ TEST_F(SetupMenuTest, DeclinedEditingSavesZeroBottomLines) {
   old.BbsName = "Old Board";
   old.TotalCalls = 55;
   for (auto& line : old.BottomLines) line = "OLD LINE";
-  RecordBytes old_bytes = EncodeRecord(old);
   const std::string tail = "beyond the record";
-  dir_.Write("VELLA-M.dat", std::string(old_bytes.begin(), old_bytes.end()) + tail);
+  dir_.Write("VELLA-M.dat", RecordFileBytes(old) + tail);
 
   Start();
   AnswerSettings();
@@ -231,8 +229,7 @@ TEST_F(SetupMenuTest, OnlyYOrYLeadsToTheEditing) {
 TEST_F(SetupMenuTest, FailedSaveShowsTheErrorReport) {
   ConfigRecord old;
   old.BbsName = "Old Board";
-  RecordBytes old_bytes = EncodeRecord(old);
-  const std::string before(old_bytes.begin(), old_bytes.end());
+  const std::string before = RecordFileBytes(old);
   dir_.Write("VELLA-M.dat", before);
   dir_.MakeImmutable("VELLA-M.dat");
 

@@ -18,6 +18,7 @@
 
 #include "app/config_record.h"
 #include "support/pty_session.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
 namespace vella::testing {
@@ -76,13 +77,9 @@ class SignalTest : public ::testing::Test {
       record.BottomLines[k] = "Old line " + std::to_string(k + 1);
     return record;
   }
-  static std::string Bytes(const ConfigRecord& record) {
-    RecordBytes bytes = EncodeRecord(record);
-    return std::string(bytes.begin(), bytes.end());
-  }
   // Writes the record and returns its bytes.
   std::string WriteRecord(int32_t total_calls, int32_t lucky_call) const {
-    std::string bytes = Bytes(Record(total_calls, lucky_call));
+    std::string bytes = RecordFileBytes(Record(total_calls, lucky_call));
     board.Write("work/VELLA-M.dat", bytes);
     return bytes;
   }
@@ -201,7 +198,7 @@ TEST_F(SignalTest, TerminationInTheWinningPauseKeepsTheNewCount) {
     EXPECT_LT(Clock::now() - sent, milliseconds(2000));  // the pause is 3 s
     EXPECT_EQ(s.ExitStatus(), 128 + t.signal);
     ExpectTerminalPutBack(s);
-    EXPECT_EQ(RecordFile(), Bytes(after));
+    EXPECT_EQ(RecordFile(), RecordFileBytes(after));
     EXPECT_FALSE(board.Exists("bbs/disp/HELLO1.BBS"));
   }
 }
@@ -255,7 +252,7 @@ TEST_F(SignalTest, TerminationDuringTheCountTakesEffectOnceTheRecordIsSaved) {
     ASSERT_TRUE(waits);
     ASSERT_TRUE(s.WaitForExit(milliseconds(5000)));
     EXPECT_EQ(s.ExitStatus(), 128 + t.signal);
-    EXPECT_EQ(RecordFile(), Bytes(Record(42, 1000)));
+    EXPECT_EQ(RecordFile(), RecordFileBytes(Record(42, 1000)));
     ExpectTerminalPutBack(s);
   }
 }
@@ -292,12 +289,10 @@ TEST_F(SignalTest, TerminationAtAnyMomentOfACountedRunLeavesAWholeRecord) {
     ASSERT_TRUE(s.WaitForExit());
     std::string bytes = RecordFile();
     ASSERT_EQ(bytes.size(), kRecordSize);
-    RecordBytes raw{};
-    std::copy(bytes.begin(), bytes.end(), raw.begin());
-    int32_t now = DecodeRecord(raw).TotalCalls;
+    int32_t now = RecordInFile(bytes).TotalCalls;
     // Old or new, and nothing else in the record touched.
     EXPECT_TRUE(now == count || now == count + 1) << now;
-    EXPECT_EQ(bytes, Bytes(Record(now, 1'000'000)));
+    EXPECT_EQ(bytes, RecordFileBytes(Record(now, 1'000'000)));
     double at = static_cast<double>(delay.count());
     if (s.ExitStatus() == 0) {
       EXPECT_EQ(now, count + 1);
@@ -363,9 +358,7 @@ TEST_F(SignalTest, StopRestoresTheTerminalAndContinueRedrawsTheModel) {
     ExpectTerminalPutBack(s);
     std::string bytes = RecordFile();
     ASSERT_EQ(bytes.size(), kRecordSize);
-    RecordBytes raw{};
-    std::copy(bytes.begin(), bytes.end(), raw.begin());
-    ConfigRecord record = DecodeRecord(raw);
+    ConfigRecord record = RecordInFile(bytes);
     EXPECT_EQ(record.BbsName.Text(), "Board" + std::string(35, ' '));
     EXPECT_EQ(record.TotalCalls, 7);
     if (stage == Stage::kEditor) {
@@ -471,7 +464,7 @@ TEST_F(SignalTest, HangupInTheWinningPauseKeepsTheNewCount) {
     EXPECT_LT(took, c.within);
     EXPECT_LT(cpu, 1.0);
     EXPECT_EQ(s.ExitStatus(), c.exit_status);
-    EXPECT_EQ(RecordFile(), Bytes(Record(99, 100)));
+    EXPECT_EQ(RecordFile(), RecordFileBytes(Record(99, 100)));
     std::cout << c.name << " in the pause: ended "
               << std::chrono::duration_cast<milliseconds>(took).count() << " ms after the hangup, "
               << static_cast<int>(cpu * 1000) << " ms of processor\n";

@@ -10,6 +10,7 @@
 
 #include "app/config_record.h"
 #include "support/pty_session.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
 namespace vella::testing {
@@ -38,16 +39,13 @@ class WinningScreenE2eTest : public ::testing::Test {
     record.LuckyCall = lucky_call;
     for (size_t k = 0; k < kBottomLineCount; ++k)
       record.BottomLines[k] = "Bottom line " + std::to_string(k + 1);
-    RecordBytes bytes = EncodeRecord(record);
-    board.Write("work/VELLA-M.dat", std::string(bytes.begin(), bytes.end()));
+    board.Write("work/VELLA-M.dat", RecordFileBytes(record));
   }
 
   ConfigRecord ReadRecord() const {
     std::string bytes = board.Read("work/VELLA-M.dat");
     EXPECT_EQ(bytes.size(), kRecordSize);
-    RecordBytes record{};
-    std::copy_n(bytes.begin(), std::min(bytes.size(), kRecordSize), record.begin());
-    return DecodeRecord(record);
+    return RecordInFile(bytes);
   }
 
   SessionOptions Run(std::vector<std::string> extra_env = {}) const {
