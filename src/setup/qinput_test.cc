@@ -8,22 +8,23 @@
 #include "console/screen.h"
 #include "host/failure.h"
 #include "support/console_fixture.h"
+#include "support/keys.h"
 #include "support/temp_dir.h"
 
 namespace vella {
 namespace {
 
 // Keys as a terminal sends them.
-constexpr char kLeft[] = "\x1b[D";
-constexpr char kRight[] = "\x1b[C";
-constexpr char kUp[] = "\x1b[A";
-constexpr char kDown[] = "\x1b[B";
-constexpr char kHome[] = "\x1b[H";
-constexpr char kEnd[] = "\x1b[F";
-constexpr char kInsert[] = "\x1b[2~";
-constexpr char kDelete[] = "\x1b[3~";
-constexpr char kShiftTab[] = "\x1b[Z";
-constexpr char kBackspace[] = "\x7f";
+using testing::kBackspace;
+using testing::kDelete;
+using testing::kDown;
+using testing::kEnd;
+using testing::kHome;
+using testing::kInsert;
+using testing::kLeft;
+using testing::kRight;
+using testing::kShiftTab;
+using testing::kUp;
 constexpr char kEnter[] = "\r";
 
 constexpr int kRow = 6;

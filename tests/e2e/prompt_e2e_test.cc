@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/config_record.h"
+#include "support/keys.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
@@ -19,14 +20,6 @@ namespace vella::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr char kLeft[] = "\x1b[D";
-constexpr char kRight[] = "\x1b[C";
-constexpr char kHome[] = "\x1b[H";
-constexpr char kEnd[] = "\x1b[F";
-constexpr char kInsert[] = "\x1b[2~";
-constexpr char kDelete[] = "\x1b[3~";
-constexpr char kBackspace[] = "\x7f";
 
 constexpr char kBbsPrompt[] = "Enter your BBS Name........ ";
 constexpr char kSysopPrompt[] = "Enter Sysop Full Name....... ";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/config_record.h"
+#include "support/keys.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
@@ -16,10 +17,6 @@ namespace vella::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr char kLeft[] = "\x1b[D";
-constexpr char kInsert[] = "\x1b[2~";
-constexpr char kBackspace[] = "\x7f";
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 
