@@ -7,6 +7,7 @@
 #include "app/config_record.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "host/letter_case.h"
 #include "host/signals.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
@@ -53,8 +54,7 @@ std::string CommandWord(std::span<const std::string_view> arguments) {
   if (start == std::string::npos) return "";
   std::string word;
   for (size_t i = start; i < line.size() && line[i] != '\r' && line[i] != '\0'; ++i) {
-    char c = line[i];
-    word += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    word += host::UpperAtoZ(line[i]);
   }
   return word;
 }

@@ -5,6 +5,7 @@
 
 #include "host/failure.h"
 #include "host/file.h"
+#include "host/letter_case.h"
 
 namespace vella::host {
 namespace {
@@ -12,8 +13,6 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::vector<std::string_view> Components(std::string_view name) {
   std::vector<std::string_view> parts;
@@ -29,7 +28,9 @@ std::vector<std::string_view> Components(std::string_view name) {
 
 }  // namespace
 
-std::string DriveVariable(char drive) { return std::string("VELLAMORINTH_DRIVE_") + Upper(drive); }
+std::string DriveVariable(char drive) {
+  return std::string("VELLAMORINTH_DRIVE_") + UpperAtoZ(drive);
+}
 
 std::string HostPath(std::string_view dos_name) {
   if (dos_name.find('\0') != std::string_view::npos) Fail("a file name holds a NUL byte");
@@ -40,7 +41,7 @@ std::string HostPath(std::string_view dos_name) {
     std::string variable = DriveVariable(dos_name[0]);
     const char* directory = std::getenv(variable.c_str());
     if (directory == nullptr || *directory == '\0')
-      Fail("drive " + std::string(1, Upper(dos_name[0])) + ": is not mapped; set " + variable);
+      Fail("drive " + std::string(1, UpperAtoZ(dos_name[0])) + ": is not mapped; set " + variable);
     path = directory;
     on_drive = true;
     dos_name.remove_prefix(2);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/failure.h"
+#include "host/letter_case.h"
 
 namespace vella::host {
 
@@ -70,9 +71,7 @@ void File::SyncAndClose(std::string_view what) {
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (UpperAtoZ(a[i]) != UpperAtoZ(b[i])) return false;
   }
   return true;
 }

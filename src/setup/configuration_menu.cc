@@ -10,6 +10,7 @@
 #include "console/prompt.h"
 #include "console/screen.h"
 #include "host/failure.h"
+#include "host/letter_case.h"
 #include "host/signals.h"
 #include "setup/qinput.h"
 
@@ -19,13 +20,6 @@ namespace {
 // Between two wiped rows: long enough to see the wipe run down the screen,
 // short enough that the whole wipe stays a quarter of a second.
 constexpr host::milliseconds kWipePause(15);
-
-std::string UpperAtoZ(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 void WipeRows() {
   for (int16_t row = 3; row <= 19; ++row) {
@@ -64,7 +58,7 @@ void EditBottomLines() {
     do {
       QINPUT(ExitFlag, LineText, StartColumn, EndColumn, LastKey);
     } while (LastKey != 13 && LastKey != 27);
-    Config.BottomLines[static_cast<size_t>(line - 1)] = UpperAtoZ(LineText);
+    Config.BottomLines[static_cast<size_t>(line - 1)] = host::UpperAtoZ(LineText);
   }
 }
 
@@ -98,7 +92,7 @@ void ConfigurationMenu() {
   WriteText("bottom of the congratulation screen. Do you wish to do this ( Y/n) ?", kLineEnd);
   MoveCursor(18, 72);
   std::string answer(1, WaitChar());
-  if (UpperAtoZ(answer) == "Y") EditBottomLines();
+  if (host::UpperAtoZ(answer) == "Y") EditBottomLines();
 
   ClearScreen();
   // A run ended from outside saves nothing, even when the signal came after
