@@ -25,13 +25,17 @@ constexpr std::string_view kTitle = "Vellamorinth V2.0";
 constexpr std::string_view kCredit = "Counted by your board's call counter - well done!";
 static_assert(kCredit.size() == 49, "the banner has room for 49 characters");
 
+// A big letter, `Rows` rows high.
+template <size_t Rows>
+struct Glyph {
+  char name;
+  std::array<std::u32string_view, Rows> rows;
+};
+
 // The big letters. Left-hand strokes and stems are double lines, everything
 // else single: the page's style, drawn with nothing but these thirteen
 // characters: ║ ╓ ╙ ╥ ╨ ╟ │ ─ ┐ ┘ ┤ ┬ ┴.
-struct Letter {
-  char name;
-  std::array<std::u32string_view, 3> rows;
-};
+using Letter = Glyph<3>;
 
 // clang-format off
 constexpr Letter kLetters[] = {
@@ -78,10 +82,7 @@ constexpr Letter kLetters[] = {
 // clang-format on
 
 // The first letters of the first and the last line of words, five rows high.
-struct TallLetter {
-  char name;
-  std::array<std::u32string_view, 5> rows;
-};
+using TallLetter = Glyph<5>;
 
 // clang-format off
 constexpr TallLetter kTallLetters[] = {
@@ -145,15 +146,15 @@ Art DrawArt() {
   for (auto& row : art) row.fill(U' ');
   for (const Word& word : kWords) {
     int column = word.column;
+    auto place = [&](const auto& glyph) {
+      Draw(art, word.row, column, glyph.rows);
+      column += static_cast<int>(glyph.rows[0].size()) + 1;
+    };
     for (char name : word.letters) {
       if (word.tall) {
-        const TallLetter& letter = Find(kTallLetters, name);
-        Draw(art, word.row, column, letter.rows);
-        column += static_cast<int>(letter.rows[0].size()) + 1;
+        place(Find(kTallLetters, name));
       } else {
-        const Letter& letter = Find(kLetters, name);
-        Draw(art, word.row, column, letter.rows);
-        column += static_cast<int>(letter.rows[0].size()) + 1;
+        place(Find(kLetters, name));
       }
     }
   }
