@@ -16,7 +16,10 @@
 namespace vella::host {
 
 PosixTerminal::PosixTerminal(int input_fd, int output_fd)
-    : input_fd_(input_fd), output_fd_(output_fd), output_is_terminal_(isatty(output_fd) == 1) {
+    : input_fd_(input_fd),
+      output_fd_(output_fd),
+      input_is_terminal_(isatty(input_fd) == 1),
+      output_is_terminal_(isatty(output_fd) == 1) {
   if (const char* term = std::getenv("TERM")) term_name_ = term;
 }
 
@@ -141,7 +144,7 @@ WindowSize PosixTerminal::Size() const {
 }
 
 void PosixTerminal::EnterRawMode() {
-  if (saved_mode_ || isatty(input_fd_) != 1) return;
+  if (saved_mode_ || !input_is_terminal_) return;
   termios mode{};
   if (tcgetattr(input_fd_, &mode) != 0) return;
   saved_mode_ = mode;

@@ -80,6 +80,7 @@ class PosixTerminal final : public Terminal {
  private:
   int input_fd_;
   int output_fd_;
+  bool input_is_terminal_;  // asked once: raw mode is asked for before every read
   bool output_is_terminal_;
   bool input_ended_ = false;
   std::string term_name_;
