@@ -18,8 +18,8 @@ struct Terminated {
 // SIGTSTP, SIGCONT and SIGWINCH; ignores SIGPIPE, so a closed output is a
 // write failure rather than a silent death.
 void InstallSignalHandlers();
-// Puts every disposition back as it was before InstallSignalHandlers (in a
-// child before it runs another program).
+// Puts every disposition back as it was before InstallSignalHandlers, for
+// code that installed them only for a while (tests).
 void ResetSignalDispositions();
 // Adds to `set` the signals that a program started from here must find at
 // their default action: those this run was given at their default (or
