@@ -142,11 +142,18 @@ TEST_F(CountedRunTest, UnwritableRecordShowsTheErrorReportAndKeepsTheFile) {
   EXPECT_EQ(dir.Read(kRecordName), old);
 }
 
-TEST_F(CountedRunTest, FullDiskShowsTheErrorReport) {
+TEST_F(CountedRunTest, FullDiskShowsTheErrorReportAndHandsBackColour7) {
   std::filesystem::create_symlink("/dev/full", dir / kRecordName);
   PtySession session(Options());
   Run(session);
   ExpectUnexpectedError(session.oracle());
+  // What the board writes next is in the ordinary colours, not light red.
+  testing::TerminalOracle then(25, 80);
+  then.Feed(session.RawOutput());
+  then.Feed("X");
+  EXPECT_EQ(then.Cell(4, 1).character, U'X');
+  EXPECT_EQ(then.Cell(4, 1).foreground, 7);
+  EXPECT_EQ(then.Cell(4, 1).background, 0);
 }
 
 // The count and the decision on it in 32-bit arithmetic that wraps.
