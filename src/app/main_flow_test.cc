@@ -43,6 +43,7 @@ TEST(CommandWordTest, FormsAndMatchesTheSetupWord) {
       {{""}, "", false},
       {{"set\rup"}, "SET", false},
       {{"caf\x82"}, "CAF\x82", false},    // only a to z change
+      {{"`az{@AZ["}, "`AZ{@AZ[", false},  // the neighbours of a, z, A and Z stay
   };
   for (const Case& c : cases) {
     std::string name;
