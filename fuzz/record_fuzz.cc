@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/config_file.h"
-#include "app/config_record.h"
+#include "record/config_file.h"
+#include "record/config_record.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The scratch directory it is run in; scripts/fuzz removes it.

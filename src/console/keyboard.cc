@@ -4,12 +4,12 @@
 #include <chrono>
 #include <optional>
 
-#include "app/config_file.h"
 #include "console/console.h"
 #include "console/input.h"
 #include "console/key_decoder.h"
 #include "console/screen.h"
 #include "host/failure.h"
+#include "record/config_file.h"
 
 namespace vella {
 namespace {

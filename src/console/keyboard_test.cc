@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/config_file.h"
 #include "console/input.h"
 #include "console/screen.h"
 #include "host/failure.h"
+#include "record/config_file.h"
 #include "support/console_fixture.h"
 
 namespace vella {

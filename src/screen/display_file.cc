@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "app/config_record.h"
 #include "console/command.h"
 #include "host/failure.h"
+#include "record/config_record.h"
 
 namespace vella {
 namespace {

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config_record.h"
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "console/wait.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "record/config_record.h"
 #include "screen/display_file.h"
 
 namespace vella {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/config_record.h"
 #include "console/screen.h"
 #include "host/failure.h"
+#include "record/config_record.h"
 #include "screen/display_file.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "app/config_file.h"
+#include "record/config_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/config_record.h"
 #include "host/failure.h"
+#include "record/config_record.h"
 #include "support/temp_dir.h"
 
 namespace vella {

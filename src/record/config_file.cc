@@ -1,13 +1,13 @@
-#include "app/config_file.h"
+#include "record/config_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
 
 #include <string>
 
-#include "app/config_record.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "record/config_record.h"
 
 namespace vella {
 namespace {
