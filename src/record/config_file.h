@@ -1,7 +1,7 @@
 // The configuration file "VELLA-M.dat" in the working directory, holding the
 // record as its first 496 bytes. Bytes beyond the record are never touched.
-#ifndef VELLA_APP_CONFIG_FILE_H_
-#define VELLA_APP_CONFIG_FILE_H_
+#ifndef VELLA_RECORD_CONFIG_FILE_H_
+#define VELLA_RECORD_CONFIG_FILE_H_
 
 namespace vella {
 
@@ -23,4 +23,4 @@ void CloseAllFiles();
 
 }  // namespace vella
 
-#endif  // VELLA_APP_CONFIG_FILE_H_
+#endif  // VELLA_RECORD_CONFIG_FILE_H_
