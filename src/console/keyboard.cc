@@ -9,7 +9,6 @@
 #include "console/key_decoder.h"
 #include "console/screen.h"
 #include "host/failure.h"
-#include "record/config_file.h"
 
 namespace vella {
 namespace {
@@ -94,8 +93,7 @@ void BreakRun() {
   console.input.clear();
   console.scan_code_pending = false;
   WriteText("*Break*", kLineEnd);
-  CloseAllFiles();
-  EndRun();
+  EndRun();  // the top of the run closes every file
 }
 
 }  // namespace vella
