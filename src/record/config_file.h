@@ -21,6 +21,11 @@ void CloseConfigFile();
 // every run, however it ends.
 void CloseAllFiles();
 
+// Locks record 1 of the file open on `fd` until the file is closed: for
+// writing, or `shared` among readers. Waits while another holds it. A file
+// system without locks is used without.
+void LockRecord(int fd, bool shared = false);
+
 }  // namespace vella
 
 #endif  // VELLA_RECORD_CONFIG_FILE_H_
