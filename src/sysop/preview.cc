@@ -71,7 +71,7 @@ std::string PreviewText(std::string_view display_file, bool colour, bool linux_c
     shown = true;
     AppendCp437AsUtf8(out, static_cast<uint8_t>(byte));
   }
-  if (colour && attribute) out += "\x1b[0m";
+  if (colour && attribute && shown) out += "\x1b[0m";
   return out;
 }
 
