@@ -26,7 +26,10 @@ std::string Shown(const FixedText<N>& field) {
   std::string text = field.Text();
   if (text == std::string(N, '\0')) return "(zero bytes: never set)";
   text.erase(text.find_last_not_of(' ') + 1);  // npos + 1: all blanks go
-  return "\"" + VisibleCp437(text) + "\"";
+  std::string shown = "\"";
+  shown += VisibleCp437(text);
+  shown += '"';
+  return shown;
 }
 
 std::string Line(std::string_view label, const std::string& value) {
