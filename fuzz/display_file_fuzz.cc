@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config_record.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "record/config_record.h"
 #include "screen/display_file.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/config_file.h"
-#include "app/config_record.h"
 #include "app/main_flow.h"
 #include "host/fake_terminal.h"
+#include "record/config_file.h"
+#include "record/config_record.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The scratch directory it is run in; scripts/fuzz removes it.

@@ -3,12 +3,12 @@
 #include <array>
 #include <exception>
 
-#include "app/config_file.h"
-#include "app/config_record.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
+#include "record/config_file.h"
+#include "record/config_record.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "setup/configuration_menu.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/config_file.h"
-#include "app/config_record.h"
 #include "host/fake_terminal.h"
+#include "record/config_file.h"
+#include "record/config_record.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
 #include "support/terminal_oracle.h"

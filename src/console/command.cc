@@ -19,19 +19,19 @@
 extern char** environ;
 
 namespace vella {
-namespace {
 
-constexpr size_t kLongestCommandLine = 124;
-constexpr std::string_view kComspec = "COMSPEC=";
-
-// The first entry that begins exactly with "COMSPEC=", as DOS reads it.
 std::optional<std::string> InterpreterName() {
+  constexpr std::string_view kComspec = "COMSPEC=";
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text = *entry;
     if (text.starts_with(kComspec)) return std::string(text.substr(kComspec.size()));
   }
   return std::nullopt;
 }
+
+namespace {
+
+constexpr size_t kLongestCommandLine = 124;
 
 // While the interpreter runs, a Ctrl+C on the terminal is its business, not a
 // reason for this program to die (as with system()).

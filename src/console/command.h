@@ -2,6 +2,8 @@
 #ifndef VELLA_CONSOLE_COMMAND_H_
 #define VELLA_CONSOLE_COMMAND_H_
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vella {
@@ -14,6 +16,10 @@ namespace vella {
 // one file NAME, never expanding a wildcard, and shows its messages on the
 // console. No shell is involved either way.
 void RunCommand(std::string_view command_line);
+
+// The DOS name of the interpreter RunCommand starts: the first environment
+// entry that begins exactly with "COMSPEC=", as DOS reads it. None without.
+std::optional<std::string> InterpreterName();
 
 }  // namespace vella
 

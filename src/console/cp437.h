@@ -14,6 +14,8 @@ char32_t Cp437ToUnicode(uint8_t byte);
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 // Appends the glyph of `byte` to `out` as UTF-8.
 void AppendCp437AsUtf8(std::string& out, uint8_t byte);
+// Appends `c` to `out` as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 
 }  // namespace vella
 

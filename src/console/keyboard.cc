@@ -4,7 +4,6 @@
 #include <chrono>
 #include <optional>
 
-#include "app/config_file.h"
 #include "console/console.h"
 #include "console/input.h"
 #include "console/key_decoder.h"
@@ -94,8 +93,7 @@ void BreakRun() {
   console.input.clear();
   console.scan_code_pending = false;
   WriteText("*Break*", kLineEnd);
-  CloseAllFiles();
-  EndRun();
+  EndRun();  // the top of the run closes every file
 }
 
 }  // namespace vella

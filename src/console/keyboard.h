@@ -25,8 +25,8 @@ char WaitChar();
 void WaitForKey();
 
 // The keyboard's interruption: the keyboard buffer is emptied, "*Break*"
-// written at the cursor with a line end, every file closed, and the run
-// ends normally, without the error report.
+// written at the cursor with a line end, and the run ends normally, without
+// the error report; its end closes every file.
 [[noreturn]] void BreakRun();
 
 }  // namespace vella

@@ -1,12 +1,9 @@
 #include "console/keyboard.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
-#include "app/config_file.h"
 #include "console/input.h"
 #include "console/screen.h"
 #include "host/failure.h"
@@ -96,13 +93,6 @@ TEST_F(KeyboardTest, TheScanCodeThreeIsNotCtrlC) {
 }
 
 TEST_F(KeyboardTest, CtrlCInWaitCharEndsTheRun) {
-  auto dir =
-      std::filesystem::temp_directory_path() / ("vella-keyboard-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  OpenConfigFile();
-
   MoveCursor(18, 72);
   terminal.Type(
       "\x03"
@@ -111,11 +101,7 @@ TEST_F(KeyboardTest, CtrlCInWaitCharEndsTheRun) {
   EXPECT_EQ(RowText(18, 72, 78), "*Break*");
   EXPECT_EQ(state().row, 19);
   EXPECT_EQ(state().column, 1);
-  EXPECT_THROW(ReadConfigRecord(), Failure);  // closed
-  EXPECT_EQ(ReadKey(), "");                   // typed ahead: emptied
-
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(ReadKey(), "");  // typed ahead: emptied
 }
 
 TEST_F(KeyboardTest, CtrlCInReadKeyIsAKey) {

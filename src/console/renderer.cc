@@ -42,13 +42,13 @@ void Renderer::ForeignOutput(const ConsoleState& state) {
   foreign_cursor_ = Place{state.row, state.column};
 }
 
-std::string Renderer::ColorSequence(uint8_t attribute) const {
+std::string PcColorSequence(uint8_t attribute, bool linux_console) {
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
   std::string out = "\x1b[0;";
   if (foreground >= 8) {
     // The Linux console has no 90-97; bold is its bright.
-    if (linux_console_) {
+    if (linux_console) {
       out += "1;";
       AppendNumber(out, 30 + AnsiColor(foreground & 7));
     } else {
@@ -61,6 +61,10 @@ std::string Renderer::ColorSequence(uint8_t attribute) const {
   AppendNumber(out, 40 + AnsiColor(background));
   out += 'm';
   return out;
+}
+
+std::string Renderer::ColorSequence(uint8_t attribute) const {
+  return PcColorSequence(attribute, linux_console_);
 }
 
 std::string Renderer::ShapeSequence(const std::optional<CursorShape>& shape) const {

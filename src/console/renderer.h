@@ -14,6 +14,10 @@
 
 namespace vella {
 
+// The SGR sequence for a PC attribute: its foreground and, without blinking,
+// its background; on the Linux console bright colours are bold.
+std::string PcColorSequence(uint8_t attribute, bool linux_console);
+
 class Renderer {
  public:
   explicit Renderer(host::Terminal& terminal);

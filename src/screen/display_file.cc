@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "app/config_record.h"
 #include "console/command.h"
 #include "host/failure.h"
+#include "record/config_record.h"
 
 namespace vella {
 namespace {
@@ -19,15 +19,17 @@ std::string_view TrimBlanks(std::string_view text) {
 
 }  // namespace
 
-std::string DisplayFilePath() {
-  std::string directory(TrimBlanks(Config.DisplayDir.Text()));
+std::string DisplayFilePath(const ConfigRecord& record) {
+  std::string directory(TrimBlanks(record.DisplayDir.Text()));
   if (directory.empty()) Fail("no display directory is set");
   if (directory.back() != '\\') directory += '\\';
-  std::string base(TrimBlanks(Config.HelloName.Text()));
+  std::string base(TrimBlanks(record.HelloName.Text()));
   if (base.empty()) Fail("no hello screen name is set");
   if (base.find_first_of("*?") != std::string::npos) Fail("the hello screen name holds a wildcard");
   return directory + base + ".BBS";
 }
+
+std::string DisplayFilePath() { return DisplayFilePath(Config); }
 
 void RemoveWinningScreen() { RunCommand("del " + DisplayFilePath()); }
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/config_record.h"
 #include "host/failure.h"
+#include "record/config_record.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
 

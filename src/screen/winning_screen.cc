@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config_record.h"
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "console/wait.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "record/config_record.h"
 #include "screen/display_file.h"
 
 namespace vella {
@@ -190,7 +190,7 @@ void EndLine(std::string& out) { out += "\r\n"; }
 
 }  // namespace
 
-std::string WinningScreenText() {
+std::string WinningScreenBytes(const ConfigRecord& record) {
   std::string out;
   out += "@CLS@@07@@1F@";
   out += std::string(5, ' ');
@@ -228,7 +228,7 @@ std::string WinningScreenText() {
   }
   frame_line(U'└', U'┘');
 
-  for (const FixedText<kBottomLineSize>& line : Config.BottomLines) {
+  for (const FixedText<kBottomLineSize>& line : record.BottomLines) {
     out += std::string(8, ' ');
     out += line.Text();  // as stored: NUL bytes and "@" codes included
     EndLine(out);
@@ -243,7 +243,7 @@ void MakeWinningScreen() {
   WriteText(kMessage, kLineEnd);
   WaitSeconds(3);
   std::string path = host::HostPath(DisplayFilePath());
-  std::string text = WinningScreenText();
+  std::string text = WinningScreenBytes(Config);
   // Any reason it cannot be made, a missing directory included, is a failure
   // of the general kind.
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

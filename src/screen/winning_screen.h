@@ -5,14 +5,16 @@
 
 #include <string>
 
+#include "record/config_record.h"
+
 namespace vella {
 
 // Shows its message, pauses, writes the display file and ends the run.
 [[noreturn]] void MakeWinningScreen();
 
-// The display file's bytes: 21 lines, each ending in CR LF, the bottom ones
-// taken from the record as they stand.
-std::string WinningScreenText();
+// The display file's bytes for `record`: 21 lines, each ending in CR LF, the
+// bottom ones taken from the record as they stand.
+std::string WinningScreenBytes(const ConfigRecord& record);
 
 }  // namespace vella
 

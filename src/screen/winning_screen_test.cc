@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/config_record.h"
 #include "console/screen.h"
 #include "host/failure.h"
+#include "record/config_record.h"
 #include "screen/display_file.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
@@ -105,7 +105,7 @@ class WinningTextTest : public ::testing::Test {
 };
 
 TEST_F(WinningTextTest, LinesHaveTheirByteLengths) {
-  std::string text = WinningScreenText();
+  std::string text = WinningScreenBytes(Config);
   EXPECT_EQ(text.size(), 1719u);
   std::vector<std::string> lines = Lines(text);
   const size_t kLengths[] = {100, 82, 90, 90, 90, 94, 94, 90, 90, 90, 90,
@@ -117,7 +117,7 @@ TEST_F(WinningTextTest, LinesHaveTheirByteLengths) {
 }
 
 TEST_F(WinningTextTest, BannerHasTitleCreditAndColours) {
-  std::string banner = Lines(WinningScreenText())[0];
+  std::string banner = Lines(WinningScreenBytes(Config))[0];
   ASSERT_EQ(banner.size(), 100u);
   EXPECT_EQ(banner.substr(0, 22), "@CLS@@07@@1F@     @1C@");
   EXPECT_EQ(banner.substr(22, 21), "Vellamorinth V2.0    ");
@@ -136,7 +136,7 @@ TEST_F(WinningTextTest, BannerHasTitleCreditAndColours) {
 }
 
 TEST_F(WinningTextTest, FrameAndLettersKeepTheLayout) {
-  std::vector<std::string> lines = Lines(WinningScreenText());
+  std::vector<std::string> lines = Lines(WinningScreenBytes(Config));
   ASSERT_EQ(lines.size(), 21u);
   for (size_t line : {1u, 13u}) {
     SCOPED_TRACE(line + 1);
@@ -219,7 +219,7 @@ TEST_F(WinningTextTest, BottomLinesAreWrittenAsStored) {
         line = c.field;
       }
     }
-    std::string text = WinningScreenText();
+    std::string text = WinningScreenBytes(Config);
     EXPECT_EQ(text.size(), 1719u);
     std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 21u);
@@ -269,7 +269,7 @@ TEST_F(WinningScreenTest, ShowsTheMessagePausesAndWritesTheFile) {
   EXPECT_EQ(state().column, 1);
   EXPECT_EQ(Elapsed(), std::chrono::milliseconds(3022));
   EXPECT_EQ(disk.List(), (std::set<std::string>{"disp", "disp/HELLO1.BBS"}));
-  EXPECT_EQ(disk.Read("disp/HELLO1.BBS"), WinningScreenText());
+  EXPECT_EQ(disk.Read("disp/HELLO1.BBS"), WinningScreenBytes(Config));
 }
 
 TEST_F(WinningScreenTest, AKeyEndsThePause) {
@@ -284,7 +284,7 @@ TEST_F(WinningScreenTest, ReplacesAnExistingFileFoundInAnyLetterCase) {
   disk.Write("disp/hello1.bbs", std::string(5000, 'x'));
   EXPECT_EQ(Make(), std::nullopt);
   EXPECT_EQ(disk.List(), (std::set<std::string>{"disp", "disp/hello1.bbs"}));
-  EXPECT_EQ(disk.Read("disp/hello1.bbs"), WinningScreenText());
+  EXPECT_EQ(disk.Read("disp/hello1.bbs"), WinningScreenBytes(Config));
 }
 
 TEST_F(WinningScreenTest, FailsWithTheGeneralKind) {

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/config_file.h"
-#include "app/config_record.h"
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/prompt.h"
@@ -12,6 +10,8 @@
 #include "host/failure.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
+#include "record/config_file.h"
+#include "record/config_record.h"
 #include "setup/qinput.h"
 
 namespace vella {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config_record.h"
+#include "record/config_record.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
 

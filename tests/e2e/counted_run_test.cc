@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/config_record.h"
 #include "console/screen_state.h"
+#include "record/config_record.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"

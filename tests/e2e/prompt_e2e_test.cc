@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config_record.h"
+#include "record/config_record.h"
 #include "support/keys.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"

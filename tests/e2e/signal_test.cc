@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/config_record.h"
+#include "record/config_record.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"

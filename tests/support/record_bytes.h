@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/config_record.h"
+#include "record/config_record.h"
 
 namespace vella::testing {
 

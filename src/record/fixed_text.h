@@ -1,6 +1,6 @@
 // FixedText: the record's text fields, and the fields the prompts fill.
-#ifndef VELLA_APP_FIXED_TEXT_H_
-#define VELLA_APP_FIXED_TEXT_H_
+#ifndef VELLA_RECORD_FIXED_TEXT_H_
+#define VELLA_RECORD_FIXED_TEXT_H_
 
 #include <algorithm>
 #include <array>
@@ -38,4 +38,4 @@ class FixedText {
 
 }  // namespace vella
 
-#endif  // VELLA_APP_FIXED_TEXT_H_
+#endif  // VELLA_RECORD_FIXED_TEXT_H_

@@ -1,12 +1,12 @@
-#include "app/config_file.h"
+#include "record/config_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "app/config_record.h"
 #include "host/failure.h"
+#include "record/config_record.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
 

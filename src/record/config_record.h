@@ -1,7 +1,7 @@
 // The configuration record: 496 bytes, the same in memory and on disk, with
 // fields at fixed offsets and integers in little-endian two's complement.
-#ifndef VELLA_APP_CONFIG_RECORD_H_
-#define VELLA_APP_CONFIG_RECORD_H_
+#ifndef VELLA_RECORD_CONFIG_RECORD_H_
+#define VELLA_RECORD_CONFIG_RECORD_H_
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/fixed_text.h"
+#include "record/fixed_text.h"
 
 namespace vella {
 
@@ -55,4 +55,4 @@ inline int32_t WrappingAdd(int32_t a, int32_t b) {
 
 }  // namespace vella
 
-#endif  // VELLA_APP_CONFIG_RECORD_H_
+#endif  // VELLA_RECORD_CONFIG_RECORD_H_

@@ -1,4 +1,4 @@
-#include "app/config_record.h"
+#include "record/config_record.h"
 
 namespace vella {
 namespace {

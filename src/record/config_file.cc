@@ -1,13 +1,13 @@
-#include "app/config_file.h"
+#include "record/config_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
 
 #include <string>
 
-#include "app/config_record.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "record/config_record.h"
 
 namespace vella {
 namespace {
@@ -16,13 +16,15 @@ namespace {
 // close it whichever way the run ends.
 host::File config_file;
 
+}  // namespace
+
 // Several lines of a board run the program at once. The lock on record 1
 // makes each counted run's read, increment and write one step, so no call is
 // lost; it is released when the file is closed (closing any descriptor of
 // the file would release it, so the file is opened only once).
-void LockRecord(int fd) {
+void LockRecord(int fd, bool shared) {
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = shared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = static_cast<off_t>(kRecordSize);
@@ -34,6 +36,8 @@ void LockRecord(int fd) {
     Fail("cannot lock the configuration file");
   }
 }
+
+namespace {
 
 const host::File& OpenFile() {
   if (!config_file.is_open()) Fail("configuration file is not open");

@@ -1,7 +1,7 @@
 // The configuration file "VELLA-M.dat" in the working directory, holding the
 // record as its first 496 bytes. Bytes beyond the record are never touched.
-#ifndef VELLA_APP_CONFIG_FILE_H_
-#define VELLA_APP_CONFIG_FILE_H_
+#ifndef VELLA_RECORD_CONFIG_FILE_H_
+#define VELLA_RECORD_CONFIG_FILE_H_
 
 namespace vella {
 
@@ -21,6 +21,11 @@ void CloseConfigFile();
 // every run, however it ends.
 void CloseAllFiles();
 
+// Locks record 1 of the file open on `fd` until the file is closed: for
+// writing, or `shared` among readers. Waits while another holds it. A file
+// system without locks is used without.
+void LockRecord(int fd, bool shared = false);
+
 }  // namespace vella
 
-#endif  // VELLA_APP_CONFIG_FILE_H_
+#endif  // VELLA_RECORD_CONFIG_FILE_H_

@@ -1,0 +1,278 @@
+#include "sysop/report.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "console/command.h"
+#include "host/dos_path.h"
+#include "host/failure.h"
+#include "host/file.h"
+#include "record/config_file.h"
+#include "screen/display_file.h"
+#include "sysop/text.h"
+
+namespace vella::sysop {
+namespace {
+
+template <size_t N>
+std::string Shown(const FixedText<N>& field) {
+  std::string text = field.Text();
+  if (text == std::string(N, '\0')) return "(zero bytes: never set)";
+  text.erase(text.find_last_not_of(' ') + 1);  // npos + 1: all blanks go
+  std::string shown = "\"";
+  shown += VisibleCp437(text);
+  shown += '"';
+  return shown;
+}
+
+std::string Line(std::string_view label, const std::string& value) {
+  std::string out(label);
+  out += ':';
+  out.resize(std::max(out.size() + 1, size_t{22}), ' ');
+  return out + value + "\n";
+}
+
+std::string Errno() { return std::strerror(errno); }
+
+Finding Ok(std::string text) { return {Level::kOk, std::move(text)}; }
+Finding Warning(std::string text) { return {Level::kWarning, std::move(text)}; }
+Finding Problem(std::string text) { return {Level::kProblem, std::move(text)}; }
+
+// Opens for reading and writing and takes the write lock, as a counted run
+// does; released again at once.
+Finding CheckRecordFile(const std::string& name) {
+  std::string shown = VisibleHost(name);
+  int fd = open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return Problem("the record " + shown + " cannot be opened for writing (" + Errno() +
+                   "): every counted call fails; let this user write it");
+  host::File file(fd);
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    return Problem("the record " + shown + " is not a regular file: put the record there");
+  try {
+    LockRecord(fd);
+  } catch (const Failure& failure) {
+    return Problem("the record " + shown + " cannot be locked (" + Errno() +
+                   "): counted calls would fail");
+  }
+  return Ok("the record " + shown + " can be read, written and locked");
+}
+
+Finding CheckCountdown(const ConfigRecord& record) {
+  Countdown countdown = CallsUntilWinningScreen(record);
+  if (countdown.screen_up)
+    return Ok(
+        "the count is one below the lucky call: the winning screen is up, and the next "
+        "call is the lucky one, which removes it");
+  if (countdown.wraps)
+    return Problem("the lucky call " + std::to_string(record.LuckyCall) +
+                   " is not ahead of the call count " + std::to_string(record.TotalCalls) +
+                   ": no winner until the count wraps; set lucky-call to a number above " +
+                   std::to_string(static_cast<int64_t>(record.TotalCalls) + 1));
+  return Ok("the winning screen is written " + std::to_string(countdown.calls) +
+            " counted call(s) from now");
+}
+
+std::string Parent(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Tries what the writing run does in the display directory: creating a file.
+void CheckDisplayFile(const DisplayFileInfo& info, std::vector<Finding>& findings) {
+  if (!info.dos) {
+    findings.push_back(Problem("the display file has no name: " + info.problem +
+                               "; set display-dir and hello-name"));
+    return;
+  }
+  std::string dos = VisibleCp437(*info.dos);
+  if (!info.path) {
+    findings.push_back(
+        Problem("the display file " + dos + " has no path here: " + VisibleHost(info.problem)));
+    return;
+  }
+  std::string path = VisibleHost(*info.path);
+  findings.push_back(Ok("the display file " + dos + " is " + path + " here"));
+  std::string directory = Parent(*info.path);
+  struct stat status {};
+  if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    findings.push_back(Problem("the display directory " + VisibleHost(directory) +
+                               " does not exist: create it, or set display-dir"));
+    return;
+  }
+  std::string probe = directory + "/.vellamorinth-check-XXXXXX";
+  int fd = mkstemp(probe.data());
+  if (fd < 0) {
+    findings.push_back(Problem("no file can be created in the display directory " +
+                               VisibleHost(directory) + " (" + Errno() +
+                               "): the writing run would fail; let this user write there"));
+    return;
+  }
+  close(fd);
+  unlink(probe.c_str());
+  findings.push_back(Ok("a file can be created in the display directory"));
+  if (info.exists && stat(info.path->c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    findings.push_back(
+        Problem("the display file " + path + " is not a regular file: the writing run would fail"));
+}
+
+Finding CheckInterpreter() {
+  std::optional<std::string> name = InterpreterName();
+  if (!name) return Ok("no COMSPEC is set: the lucky call deletes the display file itself");
+  std::string shown = VisibleHost(*name);
+  try {
+    std::string path = host::HostPath(*name);
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        access(path.c_str(), X_OK) == 0)
+      return Ok("COMSPEC names " + VisibleHost(path) + ", which can be started");
+    return Problem("COMSPEC=" + shown + " names " + VisibleHost(path) +
+                   ", which cannot be started: the lucky call's removal fails; fix or unset "
+                   "COMSPEC");
+  } catch (const Failure& failure) {
+    return Problem("COMSPEC=" + shown + " cannot be started: " + VisibleHost(failure.what()) +
+                   "; fix or unset COMSPEC");
+  }
+}
+
+template <size_t N>
+void CheckFull(std::string_view what, std::string_view setting, const FixedText<N>& field,
+               std::vector<Finding>& findings) {
+  char last = field.bytes().back();
+  if (last == ' ' || last == '\0') return;
+  findings.push_back(Warning(std::string(what) + " fills all " + std::to_string(N) +
+                             " characters of its field: a longer text was cut; check it with "
+                             "show, and shorten it with set " +
+                             std::string(setting) + "=..."));
+}
+
+std::string ByteName(uint8_t byte) {
+  if (byte == 27) return "ESC";
+  if (byte == 127) return "DEL";
+  return "control byte " + std::to_string(byte);
+}
+
+void CheckBottomLines(const ConfigRecord& record, std::vector<Finding>& findings) {
+  bool clean = true;
+  for (size_t k = 0; k < kBottomLineCount; ++k) {
+    const auto& bytes = record.BottomLines[k].bytes();
+    for (size_t column = 0; column < bytes.size(); ++column) {
+      uint8_t byte = static_cast<uint8_t>(bytes[column]);
+      if ((byte == 0 || byte >= 32) && byte != 127) continue;
+      findings.push_back(Warning("bottom line " + std::to_string(k + 1) + " holds " +
+                                 ByteName(byte) + " at column " + std::to_string(column + 1) +
+                                 ", which a caller's terminal acts on; set bottom-line-" +
+                                 std::to_string(k + 1) + "=..."));
+      clean = false;
+      break;
+    }
+  }
+  if (clean) findings.push_back(Ok("the bottom lines hold nothing a caller's terminal acts on"));
+}
+
+}  // namespace
+
+Countdown CallsUntilWinningScreen(const ConfigRecord& record) {
+  uint32_t ahead = static_cast<uint32_t>(WrappingAdd(record.LuckyCall, -1)) -
+                   static_cast<uint32_t>(record.TotalCalls);
+  int64_t calls = ahead == 0 ? int64_t{1} << 32 : int64_t{ahead};
+  bool wraps = record.TotalCalls + calls > std::numeric_limits<int32_t>::max();
+  return {calls, wraps, ahead == 0};
+}
+
+DisplayFileInfo LocateDisplayFile(const ConfigRecord& record) {
+  DisplayFileInfo info;
+  try {
+    info.dos = DisplayFilePath(record);
+    info.path = host::HostPath(*info.dos);
+    struct stat status {};
+    info.exists = stat(info.path->c_str(), &status) == 0;
+  } catch (const Failure& failure) {
+    info.problem = failure.what();
+  }
+  return info;
+}
+
+std::string ShowText(const ConfigRecord& record, const std::string& record_file) {
+  std::string out;
+  out += Line("Record file", VisibleHost(record_file));
+  out += Line("BBS name", Shown(record.BbsName));
+  out += Line("Sysop name", Shown(record.SysopName));
+  out += Line("Total calls", std::to_string(record.TotalCalls));
+  out += Line("Lucky call", std::to_string(record.LuckyCall));
+  out += Line("Display directory", Shown(record.DisplayDir));
+  out += Line("Hello name", Shown(record.HelloName));
+  DisplayFileInfo info = LocateDisplayFile(record);
+  out += Line("Display file (DOS)",
+              info.dos ? VisibleCp437(*info.dos) : "none: " + VisibleHost(info.problem));
+  if (info.dos) {
+    out += Line("Display file here",
+                info.path
+                    ? VisibleHost(*info.path) + (info.exists ? " (exists now)" : " (not there now)")
+                    : "cannot be mapped: " + VisibleHost(info.problem));
+  }
+  Countdown countdown = CallsUntilWinningScreen(record);
+  std::string calls = std::to_string(countdown.calls);
+  if (countdown.screen_up) {
+    calls += " (the winning screen is up now; the next call is the lucky one and removes it)";
+  } else if (countdown.wraps) {
+    calls += " (the count must wrap past 2147483647 first: the lucky call is not ahead of it)";
+  }
+  out += Line("Calls until winning", calls);
+  out += "Bottom lines:\n";
+  for (size_t k = 0; k < kBottomLineCount; ++k)
+    out += "  " + std::to_string(k + 1) + "  " + Shown(record.BottomLines[k]) + "\n";
+  return out;
+}
+
+std::string ShowJson(const ConfigRecord& record) {
+  DisplayFileInfo info = LocateDisplayFile(record);
+  auto key = [](std::string_view name) { return "  \"" + std::string(name) + "\": "; };
+  std::string out = "{\n";
+  out += key("bbs_name") + JsonCp437(record.BbsName.Text()) + ",\n";
+  out += key("sysop_name") + JsonCp437(record.SysopName.Text()) + ",\n";
+  out += key("total_calls") + std::to_string(record.TotalCalls) + ",\n";
+  out += key("lucky_call") + std::to_string(record.LuckyCall) + ",\n";
+  out += key("display_dir") + JsonCp437(record.DisplayDir.Text()) + ",\n";
+  out += key("hello_name") + JsonCp437(record.HelloName.Text()) + ",\n";
+  out += key("bottom_lines") + "[\n";
+  for (size_t k = 0; k < kBottomLineCount; ++k)
+    out += "    " + JsonCp437(record.BottomLines[k].Text()) +
+           (k + 1 < kBottomLineCount ? ",\n" : "\n");
+  out += "  ],\n";
+  out += key("display_file_dos") + (info.dos ? JsonCp437(*info.dos) : "null") + ",\n";
+  out += key("display_file_path") + (info.path ? JsonHost(*info.path) : "null") + ",\n";
+  out += key("display_file_exists") + (info.exists ? "true" : "false") + ",\n";
+  out += key("calls_until_winning_screen") + std::to_string(CallsUntilWinningScreen(record).calls) +
+         "\n";
+  return out + "}\n";
+}
+
+std::vector<Finding> CheckBoard(const ConfigRecord& record, const std::string& record_file) {
+  std::vector<Finding> findings;
+  findings.push_back(CheckRecordFile(record_file));
+  findings.push_back(CheckCountdown(record));
+  DisplayFileInfo info = LocateDisplayFile(record);
+  CheckDisplayFile(info, findings);
+  if (info.exists && !CallsUntilWinningScreen(record).screen_up)
+    findings.push_back(Warning("the display file " + VisibleHost(*info.path) +
+                               " exists now: the writing run replaces it, and the lucky call "
+                               "deletes it"));
+  findings.push_back(CheckInterpreter());
+  CheckFull("the BBS name", "bbs-name", record.BbsName, findings);
+  CheckFull("the sysop's name", "sysop-name", record.SysopName, findings);
+  CheckFull("the display directory", "display-dir", record.DisplayDir, findings);
+  CheckBottomLines(record, findings);
+  return findings;
+}
+
+}  // namespace vella::sysop

@@ -1,0 +1,508 @@
+// vellamorinth-sysop, the real binary on real record files: what show, check,
+// set and preview say and do, byte for byte where the file is concerned.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "record/config_record.h"
+#include "screen/winning_screen.h"
+#include "support/pty_session.h"
+#include "support/record_bytes.h"
+#include "support/temp_dir.h"
+
+namespace vella::testing {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr char kRecord[] = "VELLA-M.dat";
+
+// A board that is ready: drive C: is c/, the display directory c/DISP exists.
+ConfigRecord ReadyRecord() {
+  ConfigRecord record;
+  record.BbsName = "Night Owl BBS";
+  record.SysopName = "Ada Sysop";
+  record.DisplayDir = "C:\\DISP";
+  record.HelloName = "HELLO1";
+  record.TotalCalls = 10;
+  record.LuckyCall = 20;
+  for (size_t k = 0; k < kBottomLineCount; ++k)
+    record.BottomLines[k] = "LINE " + std::to_string(k + 1);
+  return record;
+}
+
+PlainRun SysopIn(const TempDir& dir, std::vector<std::string> args,
+                 std::vector<std::string> env = {}) {
+  env.push_back("VELLAMORINTH_DRIVE_C=" + (dir / "c").string());
+  return RunWithoutTerminal({.args = std::move(args),
+                             .cwd = dir.path(),
+                             .env = std::move(env),
+                             .program = VELLA_SYSOP_BINARY,
+                             .clean_env = true});
+}
+
+// Every entry in the directory, with a file's bytes.
+std::map<std::string, std::string> Snapshot(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& entry : dir.List())
+    files[entry] = std::filesystem::is_regular_file(dir / entry) ? dir.Read(entry) : "";
+  return files;
+}
+
+void WriteRecordIn(const TempDir& dir, const ConfigRecord& record, std::string_view after = "") {
+  dir.Write(kRecord, RecordFileBytes(record) + std::string(after));
+}
+
+class SysopTest : public ::testing::Test {
+ protected:
+  SysopTest() { dir.MakeDirectory("c/DISP"); }
+
+  PlainRun Sysop(std::vector<std::string> args, std::vector<std::string> env = {}) const {
+    return SysopIn(dir, std::move(args), std::move(env));
+  }
+  void WriteRecord(const ConfigRecord& record, std::string_view after = "") const {
+    WriteRecordIn(dir, record, after);
+  }
+
+  TempDir dir;
+};
+
+// Nothing a terminal would act on: no C0 control but the line end, no DEL,
+// no C1 control in UTF-8.
+void ExpectNothingActsOnATerminal(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t byte = static_cast<uint8_t>(text[i]);
+    EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F))
+        << "byte " << int{byte} << " at " << i;
+    if (byte == 0xC2 && i + 1 < text.size()) {
+      EXPECT_FALSE(static_cast<uint8_t>(text[i + 1]) < 0xA0) << "a C1 control at " << i;
+    }
+  }
+}
+
+TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
+  ConfigRecord record = ReadyRecord();
+  record.BbsName = "Caf\x82 \x1b[2J\"q\"\\";
+  record.BottomLines[5] = FixedText<kBottomLineSize>();
+  WriteRecord(record);
+  dir.Write("c/DISP/hello1.bbs", "a hello screen");
+  PlainRun run = Sysop({"show", "--json"});
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  const std::string expected =
+      "{\n"
+      "  \"bbs_name\": \"Caf\xC3\xA9 \\u001b[2J\\\"q\\\"\\\\" +
+      std::string(27, ' ') + "\",\n" + "  \"sysop_name\": \"Ada Sysop" + std::string(31, ' ') +
+      "\",\n" +
+      "  \"total_calls\": 10,\n"
+      "  \"lucky_call\": 20,\n"
+      "  \"display_dir\": \"C:\\\\DISP" +
+      std::string(33, ' ') + "\",\n" +
+      "  \"hello_name\": \"HELLO1  \",\n"
+      "  \"bottom_lines\": [\n";
+  ASSERT_EQ(run.output.substr(0, expected.size()), expected);
+  EXPECT_NE(run.output.find("    \"LINE 5" + std::string(54, ' ') + "\",\n"), std::string::npos);
+  std::string zeros;
+  for (int i = 0; i < 60; ++i) zeros += "\\u0000";
+  const std::string tail = "    \"" + zeros + "\"\n" +
+                           "  ],\n"
+                           "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.BBS\",\n" +
+                           "  \"display_file_path\": \"" + (dir / "c/DISP/hello1.bbs").string() +
+                           "\",\n" +
+                           "  \"display_file_exists\": true,\n"
+                           "  \"calls_until_winning_screen\": 9\n"
+                           "}\n";
+  ASSERT_GE(run.output.size(), tail.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+}
+
+TEST_F(SysopTest, CallsUntilTheWinningScreenWrapAt32Bits) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int32_t total, lucky;
+    int64_t calls;
+    bool wraps;
+  };
+  const Case cases[] = {
+      {10, 20, 9, false},
+      {18, 20, 1, false},
+      {19, 20, 4294967296, true},  // written: the next is the lucky call
+      {20, 20, 4294967295, true},
+      {1000, 500, 4294966795, true},
+      {-5, 10, 14, false},
+      {kMax - 1, kMin + 1, 2, true},
+      {kMax, kMin, 4294967296, true},
+      {kMin, kMax, 4294967294, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.total) + " to " + std::to_string(c.lucky));
+    ConfigRecord record = ReadyRecord();
+    record.TotalCalls = c.total;
+    record.LuckyCall = c.lucky;
+    WriteRecord(record);
+    PlainRun json = Sysop({"show", "--json"});
+    EXPECT_NE(json.output.find("\"calls_until_winning_screen\": " + std::to_string(c.calls) + "\n"),
+              std::string::npos)
+        << json.output;
+    PlainRun text = Sysop({"show"});
+    EXPECT_EQ(text.output.find("the count must wrap") != std::string::npos,
+              c.wraps && c.calls != 4294967296)
+        << text.output;
+  }
+}
+
+TEST_F(SysopTest, ShowAndCheckShowHostileBytesSafely) {
+  std::string hostile = "\x1b]0;owned\x07\x1b[31m\xC2\x9B\xFF\0\x7F\x08\r\n\x9b"s;
+  ConfigRecord record;
+  record.BbsName = hostile;
+  record.SysopName = hostile;
+  record.DisplayDir = "C:\\" + hostile;
+  record.HelloName = "\x1b[2J";
+  for (FixedText<kBottomLineSize>& line : record.BottomLines) line = hostile;
+  const std::string files[] = {RecordFileBytes(record), RecordFileBytes(record).substr(0, 100),
+                               RecordFileBytes(record) + hostile, std::string(700, '\xFF'),
+                               std::string(3, '\x1b')};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file.size());
+    dir.Write(kRecord, file);
+    for (std::vector<std::string> args : {std::vector<std::string>{"show"}, {"check"}}) {
+      PlainRun run = Sysop(args);
+      EXPECT_NE(run.exit_status, 2);
+      ExpectNothingActsOnATerminal(run.output);
+      ExpectNothingActsOnATerminal(run.errors);
+    }
+    EXPECT_EQ(dir.Read(kRecord), file);
+  }
+}
+
+TEST_F(SysopTest, CheckNamesEachProblem) {
+  struct Case {
+    const char* name;
+    void (*change)(ConfigRecord&, TempDir&);
+    std::vector<std::string> env;
+    std::string finding;  // the line that starts with it
+    int status;
+  };
+  const Case cases[] = {
+      {"ready", [](ConfigRecord&, TempDir&) {}, {}, "", 0},
+      {"lucky call behind",
+       [](ConfigRecord& r, TempDir&) { r.LuckyCall = 5; },
+       {},
+       "problem: the lucky call 5 is not ahead of the call count 10",
+       1},
+      {"drive unmapped",
+       [](ConfigRecord& r, TempDir&) { r.DisplayDir = "D:\\DISP"; },
+       {},
+       "problem: the display file D:\\DISP\\HELLO1.BBS has no path here: drive D: is not mapped; "
+       "set VELLAMORINTH_DRIVE_D",
+       1},
+      {"directory missing",
+       [](ConfigRecord& r, TempDir&) { r.DisplayDir = "C:\\GONE"; },
+       {},
+       "problem: the display directory ",
+       1},
+      {"directory unwritable",
+       [](ConfigRecord&, TempDir& d) { d.MakeImmutable("c/DISP"); },
+       {},
+       "problem: no file can be created in the display directory ",
+       1},
+      {"no hello name",
+       [](ConfigRecord& r, TempDir&) { r.HelloName = ""; },
+       {},
+       "problem: the display file has no name: no hello screen name is set",
+       1},
+      {"wildcard",
+       [](ConfigRecord& r, TempDir&) { r.HelloName = "HELLO*"; },
+       {},
+       "problem: the display file has no name: the hello screen name holds a wildcard",
+       1},
+      {"no display directory",
+       [](ConfigRecord& r, TempDir&) { r.DisplayDir = ""; },
+       {},
+       "problem: the display file has no name: no display directory is set",
+       1},
+      {"record unwritable",
+       [](ConfigRecord&, TempDir& d) { d.MakeImmutable(kRecord); },
+       {},
+       "problem: the record VELLA-M.dat cannot be opened for writing",
+       1},
+      {"COMSPEC missing",
+       [](ConfigRecord&, TempDir&) {},
+       {"COMSPEC=C:\\COMMAND.COM"},
+       "problem: COMSPEC=C:\\COMMAND.COM names ",
+       1},
+      {"COMSPEC unmapped",
+       [](ConfigRecord&, TempDir&) {},
+       {"COMSPEC=E:\\COMMAND.COM"},
+       "problem: COMSPEC=E:\\COMMAND.COM cannot be started: drive E: is not mapped",
+       1},
+      {"COMSPEC fine",
+       [](ConfigRecord&, TempDir&) {},
+       {"COMSPEC=/bin/true"},
+       "ok: COMSPEC names /bin/true, which can be started",
+       0},
+      {"full field",
+       [](ConfigRecord& r, TempDir&) { r.BbsName = std::string(40, 'B'); },
+       {},
+       "warning: the BBS name fills all 40 characters",
+       0},
+      {"cut path",
+       [](ConfigRecord& r, TempDir&) { r.DisplayDir = "C:\\" + std::string(37, 'D'); },
+       {},
+       "warning: the display directory fills all 40 characters",
+       1},
+      {"escape in a bottom line",
+       [](ConfigRecord& r, TempDir&) { r.BottomLines[2] = "RED \x1b[31m"; },
+       {},
+       "warning: bottom line 3 holds ESC at column 5",
+       0},
+      {"display file up",
+       [](ConfigRecord& r, TempDir& d) {
+         r.TotalCalls = 5;
+         d.Write("c/DISP/HELLO1.BBS", "the board's own");
+       },
+       {},
+       "warning: the display file ",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir board;  // each case on a board of its own
+    board.MakeDirectory("c/DISP");
+    ConfigRecord record = ReadyRecord();
+    WriteRecordIn(board, record);
+    c.change(record, board);
+    if (std::string(c.name) != "record unwritable") WriteRecordIn(board, record);
+    std::map<std::string, std::string> before = Snapshot(board);
+    PlainRun run = SysopIn(board, {"check"}, c.env);
+    EXPECT_EQ(run.exit_status, c.status) << run.output << run.errors;
+    EXPECT_EQ(Snapshot(board), before);  // the directory's try leaves nothing behind
+    bool found = false, problems = false, warnings = false;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_TRUE(line.starts_with("ok: ") || line.starts_with("warning: ") ||
+                  line.starts_with("problem: "))
+          << line;
+      if (!c.finding.empty() && line.starts_with(c.finding)) found = true;
+      problems |= line.starts_with("problem: ");
+      warnings |= line.starts_with("warning: ");
+    }
+    if (c.finding.empty()) {
+      EXPECT_FALSE(problems || warnings) << run.output;
+    } else {
+      EXPECT_TRUE(found) << run.output;
+    }
+  }
+}
+
+TEST_F(SysopTest, MissingRecordOrDirectory) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"show"},
+                                        {"show", "--json"},
+                                        {"check"},
+                                        {"preview"},
+                                        {"preview", "--raw"}}) {
+    SCOPED_TRACE(args.back());
+    PlainRun run = Sysop(args);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(run.errors.starts_with("vellamorinth-sysop: no record VELLA-M.dat")) << run.errors;
+    EXPECT_FALSE(dir.Exists(kRecord));
+  }
+  PlainRun gone = Sysop({"--dir", (dir / "nowhere").string(), "show"});
+  EXPECT_EQ(gone.exit_status, 1);
+  EXPECT_TRUE(gone.errors.starts_with("vellamorinth-sysop: cannot use the directory "))
+      << gone.errors;
+
+  dir.MakeDirectory(kRecord);
+  PlainRun not_a_file = Sysop({"show"});
+  EXPECT_EQ(not_a_file.exit_status, 1);
+  EXPECT_EQ(not_a_file.errors, "vellamorinth-sysop: VELLA-M.dat is not a regular file\n");
+}
+
+TEST_F(SysopTest, SetChangesExactlyTheFieldsBytes) {
+  std::string after(104, '\0');
+  for (size_t i = 0; i < after.size(); ++i) after[i] = static_cast<char>(i * 37 + 1);
+  struct Case {
+    std::string argument;
+    size_t offset, size;
+    std::string stored;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"lucky-call=-2", 132, 4, "\xFE\xFF\xFF\xFF", ""},
+      {"total-calls=2147483647", 128, 4, "\xFF\xFF\xFF\x7F", ""},
+      {"bbs-name=Caf\xC3\xA9 \xE2\x95\x94", 0, 40, "Caf\x82 \xC9" + std::string(34, ' '), ""},
+      {"hello-name=WINNER123", 120, 8, "WINNER12",
+       "hello-name: cut to 8 characters; dropped: \"3\""},
+      {"display-dir=", 80, 40, std::string(40, ' '), ""},
+      {"bottom-line-4=well done, caf\xC3\xA9!", 316, 60,
+       "WELL DONE, CAF\x82!" + std::string(44, ' '), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    WriteRecord(ReadyRecord(), after);
+    std::string old = dir.Read(kRecord);
+    PlainRun run = Sysop({"set", c.argument});
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.errors,
+              c.warning.empty() ? "" : "vellamorinth-sysop: warning: " + c.warning + "\n");
+    std::string now = dir.Read(kRecord);
+    ASSERT_EQ(now.size(), old.size());
+    EXPECT_EQ(now.substr(c.offset, c.size), c.stored);
+    now.replace(c.offset, c.size, old.substr(c.offset, c.size));
+    EXPECT_EQ(now, old);  // every other byte, those after the record included
+  }
+}
+
+TEST_F(SysopTest, SetRefusesABadArgumentAndWritesNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"set"},
+      {"set", "lucky-call"},
+      {"set", "LUCKY-CALL=5"},
+      {"set", "lucky_call=5"},
+      {"set", "bottom-line-7=x"},
+      {"set", "lucky-call=2147483648"},
+      {"set", "lucky-call=-2147483649"},
+      {"set", "lucky-call=0x10"},
+      {"set", "lucky-call= 5"},
+      {"set", "lucky-call=+5"},
+      {"set", "lucky-call="},
+      {"set", "lucky-call=5.0"},
+      {"set", "bbs-name=a\x1b[31mb"},
+      {"set", "bbs-name=\xC3"},
+      {"set", "bbs-name=\xE2\x82\xAC"},  // no euro sign in code page 437
+      {"set", "total-calls=1", "lucky-call=x"},
+      {"set", "--json", "total-calls=1"},
+  };
+  WriteRecord(ReadyRecord(), "tail");
+  std::string old = dir.Read(kRecord);
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.back());
+    PlainRun run = Sysop(args);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_TRUE(run.errors.starts_with("vellamorinth-sysop: ")) << run.errors;
+    ExpectNothingActsOnATerminal(run.errors);
+    EXPECT_EQ(dir.Read(kRecord), old);
+  }
+}
+
+TEST_F(SysopTest, SetCreatesAMissingRecordFromZeroBytes) {
+  PlainRun run = Sysop({"set", "lucky-call=7"});
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  std::string expected(kRecordSize, '\0');
+  expected[132] = 7;
+  EXPECT_EQ(dir.Read(kRecord), expected);
+}
+
+TEST_F(SysopTest, PreviewRawIsWhatTheWritingRunWrites) {
+  ConfigRecord record = ReadyRecord();
+  record.TotalCalls = 18;  // the next call writes
+  record.BottomLines[0] = "@0C@RED \xFF\xB0 @PAUSE@";
+  record.BottomLines[1] = FixedText<kBottomLineSize>();
+  WriteRecord(record);
+  PlainRun preview = Sysop({"preview", "--raw"});
+  EXPECT_EQ(preview.exit_status, 0) << preview.errors;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"VELLA-M.dat", "c"}));
+  EXPECT_FALSE(dir.Exists("c/DISP/HELLO1.BBS"));  // the preview writes nothing there
+
+  PlainRun writer = RunWithoutTerminal({.cwd = dir.path(),
+                                        .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
+                                        .clean_env = true,
+                                        .input = "x"});
+  EXPECT_EQ(writer.exit_status, 0);
+  EXPECT_EQ(preview.output, dir.Read("c/DISP/HELLO1.BBS"));
+  EXPECT_EQ(preview.output.size(), 1719u);
+}
+
+TEST_F(SysopTest, PreviewOnATerminalShowsTheColoursAndGlyphs) {
+  ConfigRecord record = ReadyRecord();
+  record.BottomLines[0] = "WELL \x1b[2J DONE";
+  WriteRecord(record);
+  for (bool no_colour : {false, true}) {
+    SCOPED_TRACE(no_colour);
+    std::vector<std::string> env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()};
+    if (no_colour) env.push_back("NO_COLOR=1");
+    PtySession session({.args = {"preview"},
+                        .cwd = dir.path(),
+                        .env = env,
+                        .program = VELLA_SYSOP_BINARY,
+                        .clean_env = true});
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitStatus(), 0);
+    // With colour the page clears the screen first; without, nothing acts on
+    // the terminal. Either way it starts at the top of a fresh one.
+    EXPECT_EQ(session.RawOutput().find("\x1b[2J") != std::string::npos, !no_colour);
+    if (no_colour) {
+      EXPECT_EQ(session.RawOutput().find('\x1b'), std::string::npos);
+    }
+    auto cell = [&](int row, int column) { return session.Cell(row + 1, column); };
+    struct Expected {
+      int row, column;
+      char32_t character;
+      int foreground, background;
+    };
+    const Expected cells[] = {
+        {0, 1, U' ', 15, 1},  {0, 6, U'V', 12, 1},   {0, 79, U' ', 15, 0}, {1, 2, U'┌', 14, 0},
+        {2, 4, U'╓', 10, 0},  {5, 23, U'╓', 11, 0},  {8, 8, U'─', 13, 0},  {13, 78, U'┘', 14, 0},
+        {14, 9, U'W', 14, 0}, {14, 14, U'←', 14, 0}, {14, 78, U' ', 7, 0},
+    };
+    for (const Expected& e : cells) {
+      SCOPED_TRACE(std::to_string(e.row) + "," + std::to_string(e.column));
+      CellInfo info = cell(e.row, e.column);
+      EXPECT_EQ(info.character, e.character);
+      EXPECT_EQ(info.foreground, no_colour ? 7 : e.foreground);
+      EXPECT_EQ(info.background, no_colour ? 0 : e.background);
+    }
+  }
+}
+
+TEST_F(SysopTest, PreviewPngDrawsAPicture) {
+  WriteRecord(ReadyRecord());
+  PlainRun run = Sysop({"preview", "--png", "screen.png"});
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_EQ(dir.Read("screen.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"VELLA-M.dat", "c", "screen.png"}));
+}
+
+TEST_F(SysopTest, HelpAndVersion) {
+  PlainRun help = Sysop({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_TRUE(help.output.starts_with("Usage: vellamorinth-sysop [--dir DIR] COMMAND"))
+      << help.output;
+  for (const char* command : {"show", "check", "preview", "set", "help COMMAND"})
+    EXPECT_NE(help.output.find("\n  "s + command), std::string::npos) << command;
+  for (const char* command : {"show", "check", "preview", "set"}) {
+    SCOPED_TRACE(command);
+    PlainRun one = Sysop({"help", command});
+    EXPECT_EQ(one.exit_status, 0);
+    EXPECT_TRUE(one.output.starts_with("Usage: vellamorinth-sysop "s + command)) << one.output;
+    EXPECT_EQ(Sysop({command, "--help"}).output, one.output);
+  }
+  PlainRun version = Sysop({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_TRUE(version.output.starts_with("vellamorinth-sysop ")) << version.output;
+  EXPECT_EQ(version.output.find_first_not_of("0123456789.", 19), version.output.size() - 1);
+
+  for (std::vector<std::string> args : {std::vector<std::string>{},
+                                        {"frobnicate"},
+                                        {"show", "--bogus"},
+                                        {"help", "nothing"},
+                                        {"show", "extra"},
+                                        {"preview", "--raw", "--png", "x.png"},
+                                        {"--dir"}}) {
+    PlainRun run = Sysop(args);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(run.errors.starts_with("vellamorinth-sysop: ")) << run.errors;
+  }
+}
+
+}  // namespace
+}  // namespace vella::testing
