@@ -44,6 +44,16 @@ host::ReadStatus FillInput(std::optional<host::milliseconds> timeout) {
   return status;
 }
 
+host::ReadStatus AwaitInput(std::optional<host::milliseconds> timeout) {
+  Console& console = CurrentConsole();
+  console.Flush();
+  // Raw mode: a key counts at once, not only after Enter.
+  console.terminal.EnterRawMode();
+  host::ReadStatus status = console.terminal.WaitForInput(timeout);
+  AttendToSignals(console);
+  return status;
+}
+
 bool KeyWaiting() {
   const Console& console = CurrentConsole();
   return !console.keys.empty() || !console.input.empty();

@@ -1,6 +1,23 @@
 #include "host/fake_terminal.h"
 
+#include <string>
+#include <vector>
+
 namespace vella::host {
+
+TerminalProfile ProfileOf(std::initializer_list<std::string_view> variables) {
+  std::vector<std::string> names, values;
+  for (std::string_view v : variables) {
+    size_t equals = v.find('=');
+    names.emplace_back(v.substr(0, equals));
+    values.emplace_back(v.substr(equals + 1));
+  }
+  return DescribeTerminal([&](const char* name) -> const char* {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return values[i].c_str();
+    return nullptr;
+  });
+}
 
 FakeTerminal::FakeTerminal() : now_(Clock::time_point() + std::chrono::hours(1)) {
   last_scripted_ = now_;
@@ -16,7 +33,7 @@ void FakeTerminal::Write(std::string_view bytes) {
   ++writes;
 }
 
-ReadStatus FakeTerminal::Read(std::string& out, std::optional<milliseconds> timeout) {
+ReadStatus FakeTerminal::AwaitNext(std::optional<milliseconds> timeout) {
   if (script_.empty()) {
     if (input_ends_) return ReadStatus::kEnd;
     if (!timeout) return ReadStatus::kEnd;  // nothing would ever arrive
@@ -31,9 +48,19 @@ ReadStatus FakeTerminal::Read(std::string& out, std::optional<milliseconds> time
     }
     now_ = next.at;
   }
-  out += next.bytes;
-  script_.pop_front();
   return ReadStatus::kData;
+}
+
+ReadStatus FakeTerminal::Read(std::string& out, std::optional<milliseconds> timeout) {
+  ReadStatus status = AwaitNext(timeout);
+  if (status != ReadStatus::kData) return status;
+  out += script_.front().bytes;
+  script_.pop_front();
+  return status;
+}
+
+ReadStatus FakeTerminal::WaitForInput(std::optional<milliseconds> timeout) {
+  return AwaitNext(timeout);
 }
 
 }  // namespace vella::host
