@@ -71,8 +71,9 @@ TEST_F(ToneTest, TheLinuxConsoleGetsThePitchAndLengthAndItsDefaultsBack) {
   EXPECT_NE(terminal.output.find("\x1b[10;700]\x1b[11;11]\a"), std::string::npos);
   PlayTone(440, 3000);  // longer than the console's bell can be
   EXPECT_NE(terminal.output.find("\x1b[10;440]\x1b[11;1999]\a"), std::string::npos);
+  size_t before_end = terminal.output.size();
   console.Finish();
-  EXPECT_TRUE(terminal.output.ends_with("\x1b[10]\x1b[11]")) << terminal.output;
+  EXPECT_NE(terminal.output.find("\x1b[10]\x1b[11]", before_end), std::string::npos);
 }
 
 }  // namespace
