@@ -329,9 +329,9 @@ TEST(KeyDecoderTest, TypedCharactersInTheTerminalsCharset) {
   };
   using enum host::Charset;
   const Case cases[] = {
-      {kUtf8, "\xc3\xa9\xe2\x82\xac", "\x82", 1},  // é, €
+      {kUtf8, "\xc3\xa9\xe2\x82\xac", "\x82", 1},    // é, €
       {kLatin1, "\xe9\xa4\xbd\x85", "\x82\xab", 2},  // é, ¤, ½, a C1 control
-      {kLatin9, "\xe9\xa4\xbd", "\x82", 2},            // é, €, œ
+      {kLatin9, "\xe9\xa4\xbd", "\x82", 2},          // é, €, œ
       {kAscii, "e\xe9", "e", 1},
       {kCp437, "\x82\xfe", "\x82\xfe", 0},
       {kLatin1, "\xa7", "", 1},  // §: the page has it only among the control glyphs

@@ -26,8 +26,7 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
-Renderer::Renderer(host::Terminal& terminal)
-    : terminal_(terminal), profile_(terminal.Profile()) {
+Renderer::Renderer(host::Terminal& terminal) : terminal_(terminal), profile_(terminal.Profile()) {
   // Until told otherwise, the terminal shows what the state starts with, so a
   // run that draws nothing sends nothing.
   known_.fill(true);

@@ -256,7 +256,8 @@ class NoBceTerminal {
     for (size_t i = 0; i < bytes.size();) {
       unsigned char b = static_cast<unsigned char>(bytes[i]);
       if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-        size_t end = bytes.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
+        size_t end = bytes.find_first_of(
+            "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
         Sequence(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end + 1;
       } else if (b < 0x20) {
@@ -300,7 +301,7 @@ class NoBceTerminal {
       wrap_ = false;
     }
     cells_[static_cast<size_t>((row_ - 1) * 80 + column_ - 1)] = {character, foreground_,
-                                                                   background_};
+                                                                  background_};
     if (column_ == 80) {
       wrap_ = true;
     } else {
