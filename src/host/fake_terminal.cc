@@ -6,17 +6,11 @@
 namespace vella::host {
 
 TerminalProfile ProfileOf(std::initializer_list<std::string_view> variables) {
-  std::vector<std::string> names, values;
-  for (std::string_view v : variables) {
-    size_t equals = v.find('=');
-    names.emplace_back(v.substr(0, equals));
-    values.emplace_back(v.substr(equals + 1));
-  }
-  return DescribeTerminal([&](const char* name) -> const char* {
-    for (size_t i = 0; i < names.size(); ++i)
-      if (names[i] == name) return values[i].c_str();
-    return nullptr;
-  });
+  std::vector<std::string> entries(variables.begin(), variables.end());
+  std::vector<const char*> environment;
+  for (const std::string& entry : entries) environment.push_back(entry.c_str());
+  environment.push_back(nullptr);
+  return DescribeTerminal(environment.data());
 }
 
 FakeTerminal::FakeTerminal() : now_(Clock::time_point() + std::chrono::hours(1)) {

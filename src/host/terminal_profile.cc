@@ -5,14 +5,39 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vella::host {
 namespace {
 
-// A variable that is set and not empty.
-std::string_view Value(const std::function<const char*(const char*)>& variable, const char* name) {
-  const char* value = variable(name);
-  return value == nullptr ? std::string_view() : std::string_view(value);
+// The variables that describe the terminal, empty when not set. One pass
+// over the environment: this runs on every call the board takes.
+struct Variables {
+  std::string_view term, no_color, charset, lc_all, lc_ctype, lang;
+};
+
+Variables Read(const char* const* environment) {
+  Variables v;
+  const std::pair<std::string_view, std::string_view*> wanted[] = {
+      {"TERM", &v.term},     {"NO_COLOR", &v.no_color}, {"VELLAMORINTH_CHARSET", &v.charset},
+      {"LC_ALL", &v.lc_all}, {"LC_CTYPE", &v.lc_ctype}, {"LANG", &v.lang},
+  };
+  bool seen[std::size(wanted)] = {};
+  for (; *environment != nullptr; ++environment) {
+    const char* entry = *environment;
+    const char* equals = entry;
+    while (*equals != '=' && *equals != '\0') ++equals;
+    if (*equals == '\0') continue;
+    std::string_view name(entry, static_cast<size_t>(equals - entry));
+    for (size_t i = 0; i < std::size(wanted); ++i) {
+      // The first of two entries of one name is the one getenv() finds.
+      if (seen[i] || name != wanted[i].first) continue;
+      *wanted[i].second = equals + 1;
+      seen[i] = true;
+      break;
+    }
+  }
+  return v;
 }
 
 TerminalFamily FamilyOfTerm(std::string_view term) {
@@ -68,22 +93,23 @@ Charset CharsetOfLocale(std::string_view locale) {
 
 }  // namespace
 
-TerminalProfile DescribeTerminal(const std::function<const char*(const char*)>& variable) {
+TerminalProfile DescribeTerminal(const char* const* environment) {
+  Variables variables = Read(environment);
   TerminalProfile profile;
-  std::string_view term = Value(variable, "TERM");
+  std::string_view term = variables.term;
   profile.family = FamilyOfTerm(term);
   profile.linux_console = term == "linux";
-  profile.no_color = !Value(variable, "NO_COLOR").empty();
+  profile.no_color = !variables.no_color.empty();
   profile.monochrome = profile.no_color || (!term.empty() && IsColourless(term));
   profile.background_color_erase = ErasesWithBackground(term);
 
-  if (std::optional<Charset> chosen = CharsetNamed(Value(variable, "VELLAMORINTH_CHARSET"))) {
+  if (std::optional<Charset> chosen = CharsetNamed(variables.charset)) {
     profile.charset = *chosen;
   } else {
     // The locale's character type, as the C library would choose it; with
     // none set (a daemon's empty environment) most likely a UTF-8 terminal.
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      if (std::string_view locale = Value(variable, name); !locale.empty()) {
+    for (std::string_view locale : {variables.lc_all, variables.lc_ctype, variables.lang}) {
+      if (!locale.empty()) {
         profile.charset = CharsetOfLocale(locale);
         break;
       }

@@ -5,8 +5,6 @@
 #ifndef VELLA_HOST_TERMINAL_PROFILE_H_
 #define VELLA_HOST_TERMINAL_PROFILE_H_
 
-#include <functional>
-
 namespace vella::host {
 
 // Where terminals send different sequences for the same key, the family
@@ -42,9 +40,9 @@ struct TerminalProfile {
   bool keyboard_is_terminal = false;
 };
 
-// The profile the environment describes; `variable` yields a variable's
-// value, or null when it is not set (std::getenv's shape).
-TerminalProfile DescribeTerminal(const std::function<const char*(const char*)>& variable);
+// The profile the environment describes: `environment` holds NAME=value
+// entries up to a null one, as environ does.
+TerminalProfile DescribeTerminal(const char* const* environment);
 
 }  // namespace vella::host
 

@@ -81,6 +81,7 @@ TEST(TerminalProfileTest, CharsetFromTheLocaleOrTheOverride) {
       {{"LC_CTYPE=de_DE.ISO-8859-1", "LANG=en_US.UTF-8"}, kLatin1},
       {{"LC_ALL=", "LC_CTYPE=", "LANG=C"}, kAscii},
       {{"LC_ALL=", "LANG="}, kUtf8},
+      {{"LANG=C", "LANG=en_US.UTF-8"}, kAscii},  // the first of two, as getenv() has it
       // The override wins; an unknown or empty one is passed over.
       {{"VELLAMORINTH_CHARSET=cp437", "LANG=en_US.UTF-8"}, kCp437},
       {{"VELLAMORINTH_CHARSET=latin1", "LC_ALL=C"}, kLatin1},
@@ -93,11 +94,10 @@ TEST(TerminalProfileTest, CharsetFromTheLocaleOrTheOverride) {
     std::string trace;
     for (const std::string& v : c.environment) trace += v + " ";
     SCOPED_TRACE(trace);
-    TerminalProfile profile = DescribeTerminal([&](const char* name) -> const char* {
-      for (const std::string& v : c.environment)
-        if (v.starts_with(std::string(name) + "=")) return v.c_str() + v.find('=') + 1;
-      return nullptr;
-    });
+    std::vector<const char*> environment;
+    for (const std::string& v : c.environment) environment.push_back(v.c_str());
+    environment.push_back(nullptr);
+    TerminalProfile profile = DescribeTerminal(environment.data());
     EXPECT_EQ(profile.charset, c.charset);
   }
 }
