@@ -9,7 +9,6 @@
 #include "host/failure.h"
 #include "support/console_fixture.h"
 #include "support/keys.h"
-#include "support/temp_dir.h"
 
 namespace vella {
 namespace {
