@@ -45,10 +45,14 @@ class CheckedTerminal final : public vella::host::Terminal {
     if (status == vella::host::ReadStatus::kEnd) ended = true;
     return status;
   }
+  vella::host::ReadStatus WaitForInput(std::optional<milliseconds> timeout) override {
+    if (console != nullptr) CheckCursor(console->state);
+    return fake.WaitForInput(timeout);
+  }
   vella::host::Clock::time_point Now() const override { return fake.Now(); }
   void Sleep(milliseconds duration) override { fake.Sleep(duration); }
   vella::host::WindowSize Size() const override { return fake.Size(); }
-  const std::string& TermName() const override { return fake.TermName(); }
+  const vella::host::TerminalProfile& Profile() const override { return fake.Profile(); }
   bool OutputIsTerminal() const override { return fake.OutputIsTerminal(); }
   void EnterRawMode() override { fake.EnterRawMode(); }
   void RestoreMode() override { fake.RestoreMode(); }

@@ -10,7 +10,7 @@ Console* current_console = nullptr;
 }  // namespace
 
 Console::Console(host::Terminal& terminal)
-    : terminal(terminal), decoder(FamilyOfTerm(terminal.TermName())), renderer_(terminal) {}
+    : terminal(terminal), decoder(terminal.Profile()), renderer_(terminal) {}
 
 Console& CurrentConsole() {
   if (current_console == nullptr) Fail("no console");

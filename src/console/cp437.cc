@@ -271,6 +271,48 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     U'\u00A0',
 };
 
+// For each byte, the ASCII character that comes closest to its glyph.
+constexpr std::string_view kStandIns =
+    " oo*****#o#oodd*"
+    "><|!PS-|^v><L-^v"
+    " !\"#$%&'()*+,-./0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFTOd8fen"
+    "=+><()/~o..Vn2# ";
+static_assert(kStandIns.size() == 256);
+
+// Where ISO-8859-15 differs from ISO-8859-1: its byte and character.
+constexpr std::pair<uint8_t, char32_t> kLatin9[] = {
+    {0xA4, U'\u20AC'}, {0xA6, U'\u0160'}, {0xA8, U'\u0161'}, {0xB4, U'\u017D'},
+    {0xB8, U'\u017E'}, {0xBC, U'\u0152'}, {0xBD, U'\u0153'}, {0xBE, U'\u0178'},
+};
+
+char32_t Latin9Character(uint8_t byte) {
+  for (auto [latin9, character] : kLatin9)
+    if (latin9 == byte) return character;
+  return byte;
+}
+
+// The ISO-8859-1 or -15 byte of `c`; none when the charset lacks it.
+std::optional<uint8_t> LatinByte(char32_t c, host::Charset charset) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
+  if (charset == host::Charset::kLatin9) {
+    for (auto [latin9, character] : kLatin9) {
+      if (character == c) return latin9;
+      if (latin9 == c) return std::nullopt;  // that byte means another character here
+    }
+  }
+  if (c >= 0xA0 && c <= 0xFF) return static_cast<uint8_t>(c);
+  return std::nullopt;
+}
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
@@ -302,5 +344,37 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 void AppendCp437AsUtf8(std::string& out, uint8_t byte) { AppendUtf8(out, kGlyphs[byte]); }
+void AppendCp437(std::string& out, uint8_t byte, host::Charset charset) {
+  std::optional<uint8_t> shown;
+  switch (charset) {
+    case host::Charset::kUtf8:
+      return AppendCp437AsUtf8(out, byte);
+    case host::Charset::kLatin1:
+    case host::Charset::kLatin9:
+      shown = LatinByte(kGlyphs[byte], charset);
+      break;
+    case host::Charset::kCp437:
+      if (byte >= 0x20 && byte != 0x7F) shown = byte;
+      break;
+    case host::Charset::kAscii:
+      break;
+  }
+  out += static_cast<char>(shown.value_or(static_cast<uint8_t>(kStandIns[byte])));
+}
+
+std::optional<uint8_t> Cp437OfTyped(uint8_t byte, host::Charset charset) {
+  switch (charset) {
+    case host::Charset::kLatin1:
+      return byte >= 0xA0 ? UnicodeToCp437(byte) : std::nullopt;
+    case host::Charset::kLatin9:
+      return byte >= 0xA0 ? UnicodeToCp437(Latin9Character(byte)) : std::nullopt;
+    case host::Charset::kCp437:
+      return byte;
+    case host::Charset::kUtf8:
+    case host::Charset::kAscii:
+      break;
+  }
+  return std::nullopt;
+}
 
 }  // namespace vella

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "host/terminal_profile.h"
+
 namespace vella {
 
 char32_t Cp437ToUnicode(uint8_t byte);
@@ -16,6 +18,14 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 void AppendCp437AsUtf8(std::string& out, uint8_t byte);
 // Appends `c` to `out` as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
+// Appends `byte` as the terminal's `charset` shows it: one byte a cell in
+// every charset but UTF-8, a close ASCII stand-in for a glyph the charset
+// lacks (and for the page's glyphs of control codes, which a terminal would
+// act on).
+void AppendCp437(std::string& out, uint8_t byte, host::Charset charset);
+// The code page 437 byte of a character typed in a one-byte `charset`; none
+// for a character the page lacks.
+std::optional<uint8_t> Cp437OfTyped(uint8_t byte, host::Charset charset);
 
 }  // namespace vella
 

@@ -31,17 +31,30 @@ void AttendToSignals(Console& console) {
   }
 }
 
+// The screen shown, keys one by one (raw mode: a key counts at once, not
+// only after Enter), then `wait` on the terminal, then the signals seen to.
+template <typename Wait>
+host::ReadStatus Attended(Wait wait) {
+  Console& console = CurrentConsole();
+  console.Flush();
+  console.terminal.EnterRawMode();
+  host::ReadStatus status = wait(console);
+  AttendToSignals(console);
+  return status;
+}
+
 }  // namespace
 
 host::ReadStatus FillInput(std::optional<host::milliseconds> timeout) {
   Console& console = CurrentConsole();
-  console.Flush();
-  console.terminal.EnterRawMode();
   bool was_empty = console.input.empty();
-  host::ReadStatus status = console.terminal.Read(console.input, timeout);
-  AttendToSignals(console);
+  host::ReadStatus status = Attended([&](Console& c) { return c.terminal.Read(c.input, timeout); });
   if (was_empty && !console.input.empty()) console.input_since = console.terminal.Now();
   return status;
+}
+
+host::ReadStatus AwaitInput(std::optional<host::milliseconds> timeout) {
+  return Attended([&](Console& console) { return console.terminal.WaitForInput(timeout); });
 }
 
 bool KeyWaiting() {

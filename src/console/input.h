@@ -14,6 +14,10 @@ namespace vella {
 // terminal in raw mode, so keys arrive one by one and unechoed.
 host::ReadStatus FillInput(std::optional<host::milliseconds> timeout);
 
+// As FillInput, but leaves the bytes where they are: on a terminal, in its
+// own input queue, so a key the program never reads is read after it.
+host::ReadStatus AwaitInput(std::optional<host::milliseconds> timeout);
+
 // True when a key, or the start of one, has been typed and not yet read.
 bool KeyWaiting();
 

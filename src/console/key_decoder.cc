@@ -302,23 +302,25 @@ DecodedKey DecodeUtf8(std::string_view bytes, bool timed_out) {
   return Take(*length, std::string(1, static_cast<char>(*cp437)));
 }
 
+// A character typed on a terminal of one byte a character.
+DecodedKey DecodeOneByte(uint8_t byte, host::Charset charset) {
+  std::optional<uint8_t> cp437 = Cp437OfTyped(byte, charset);
+  if (!cp437 || *cp437 < 0x20) return Dropped(1);
+  return Take(1, std::string(1, static_cast<char>(*cp437)));
+}
+
 bool InRange(char c, char low, char high) { return c >= low && c <= high; }
 
 }  // namespace
-
-TerminalFamily FamilyOfTerm(std::string_view term) {
-  if (term.starts_with("rxvt") || term.starts_with("urxvt") || term.starts_with("Eterm"))
-    return TerminalFamily::kRxvt;
-  if (term == "linux" || term.starts_with("linux-")) return TerminalFamily::kLinux;
-  return TerminalFamily::kXterm;
-}
 
 DecodedKey KeyDecoder::Decode(std::string_view bytes, host::milliseconds waited) {
   if (bytes.empty()) return NeedMore();
   bool timed_out = waited >= kEscapeTimeout;
   uint8_t first = static_cast<uint8_t>(bytes[0]);
   DecodedKey result;
-  if (first == '\n' && after_cr_) {
+  if (first == '\n' && raw_terminal_) {
+    result = Take(1, "\n");
+  } else if (first == '\n' && after_cr_) {
     result = Take(1, "");
   } else if (first == '\r' || first == '\n') {
     result = Take(1, "\r");
@@ -330,8 +332,10 @@ DecodedKey KeyDecoder::Decode(std::string_view bytes, host::milliseconds waited)
     result = DecodeEscape(bytes, timed_out);
   } else if (first < 0x80) {
     result = Take(1, std::string(1, static_cast<char>(first)));
-  } else {
+  } else if (charset_ == host::Charset::kUtf8) {
     result = DecodeUtf8(bytes, timed_out);
+  } else {
+    result = DecodeOneByte(first, charset_);
   }
   if (result.consumed > 0) after_cr_ = first == '\r';
   return result;

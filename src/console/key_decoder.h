@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/terminal.h"
+#include "host/terminal_profile.h"
 
 namespace vella {
 
@@ -26,11 +27,7 @@ inline constexpr host::milliseconds kEscapeTimeout{50};
 // takes it for a key it does not handle.
 inline constexpr uint8_t kUnknownKeyScanCode = 0xFF;
 
-// Where terminals send different sequences for the same key, the terminal
-// family named by TERM decides; everything that is not rxvt or the Linux
-// console is taken to speak as xterm does.
-enum class TerminalFamily { kXterm, kRxvt, kLinux };
-TerminalFamily FamilyOfTerm(std::string_view term);
+using host::TerminalFamily;
 
 struct DecodedKey {
   // Bytes taken from the front of the input; 0 means they are the start of
@@ -45,7 +42,14 @@ struct DecodedKey {
 
 class KeyDecoder {
  public:
-  explicit KeyDecoder(TerminalFamily family) : family_(family) {}
+  // `charset`: what the terminal sends characters in. `raw_terminal`: the
+  // keys come from a terminal in raw mode, where Enter is CR and LF is the
+  // key Ctrl+J; other input ends its lines with LF, CR or CR LF.
+  explicit KeyDecoder(TerminalFamily family, host::Charset charset = host::Charset::kUtf8,
+                      bool raw_terminal = false)
+      : family_(family), charset_(charset), raw_terminal_(raw_terminal) {}
+  explicit KeyDecoder(const host::TerminalProfile& profile)
+      : KeyDecoder(profile.family, profile.charset, profile.keyboard_is_terminal) {}
 
   // Decodes the first key at the front of `bytes`, which have waited
   // `waited` since the first of them arrived. Once `waited` reaches
@@ -57,6 +61,8 @@ class KeyDecoder {
   DecodedKey DecodeSequence(std::string_view bytes, bool timed_out, bool alt) const;
 
   TerminalFamily family_;
+  host::Charset charset_;
+  bool raw_terminal_;
   bool after_cr_ = false;  // the last byte taken was a CR: an LF now ends the same line
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/fake_terminal.h"
+
 namespace vella {
 namespace {
 
@@ -217,7 +219,7 @@ TEST(KeyDecoderTest, XtermAndItsKin) {
       {"keypad in application mode", kXterm, {{0, "\x1bOp\x1bOy\x1bOk\x1bOM"}}, "09+\r"},
       {"Alt via ESC-prefixed sequence", kXterm, {{0, "\x1b\x1b[A"}}, Ext(152)},
       {"screen and tmux speak as xterm",
-       FamilyOfTerm("screen-256color"),
+       host::ProfileOf({"TERM=screen-256color"}).family,
        {{0, "\x1b[1~\x1b[4~\x1b[23~"}},
        Ext(71) + Ext(79) + Ext(133)},
   });
@@ -316,27 +318,54 @@ TEST(KeyDecoderTest, Utf8TextBecomesCodePage437) {
   });
 }
 
-TEST(KeyDecoderTest, TermNamesTheFamily) {
-  struct Row {
-    const char* term;
-    TerminalFamily family;
+// What a terminal sends for é (code page 437 0x82) and for a character the
+// page lacks, in each charset.
+TEST(KeyDecoderTest, TypedCharactersInTheTerminalsCharset) {
+  struct Case {
+    host::Charset charset;
+    std::string input;
+    std::string keys;
+    int beeps;
   };
-  const Row rows[] = {
-      {"xterm", kXterm},
-      {"xterm-256color", kXterm},
-      {"", kXterm},
-      {"screen", kXterm},
-      {"tmux-256color", kXterm},
-      {"vt100", kXterm},
-      {"rxvt", kRxvt},
-      {"rxvt-unicode-256color", kRxvt},
-      {"linux", kLinux},
-      {"linux-16color", kLinux},
-      {"linuxx", kXterm},
+  using enum host::Charset;
+  const Case cases[] = {
+      {kUtf8, "\xc3\xa9\xe2\x82\xac", "\x82", 1},    // é, €
+      {kLatin1, "\xe9\xa4\xbd\x85", "\x82\xab", 2},  // é, ¤, ½, a C1 control
+      {kLatin9, "\xe9\xa4\xbd", "\x82", 2},          // é, €, œ
+      {kAscii, "e\xe9", "e", 1},
+      {kCp437, "\x82\xfe", "\x82\xfe", 0},
+      {kLatin1, "\xa7", "", 1},  // §: the page has it only among the control glyphs
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.term);
-    EXPECT_EQ(FamilyOfTerm(row.term), row.family);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.input));
+    KeyDecoder decoder(kXterm, c.charset);
+    std::string keys;
+    int beeps = 0;
+    for (std::string_view rest = c.input; !rest.empty();) {
+      DecodedKey key = decoder.Decode(rest, milliseconds(0));
+      ASSERT_GT(key.consumed, 0u);
+      rest.remove_prefix(key.consumed);
+      keys += key.key;
+      beeps += key.beep;
+    }
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(beeps, c.beeps);
+  }
+}
+
+// On a terminal in raw mode Enter is CR and LF is Ctrl+J, a key of its own;
+// other input ends its lines with LF, CR or CR LF.
+TEST(KeyDecoderTest, LineFeedIsCtrlJOnARawTerminal) {
+  for (bool raw : {true, false}) {
+    SCOPED_TRACE(raw);
+    KeyDecoder decoder(kXterm, host::Charset::kUtf8, raw);
+    std::string keys;
+    for (std::string_view rest = "a\nb\r\nc\r"; !rest.empty();) {
+      DecodedKey key = decoder.Decode(rest, milliseconds(0));
+      rest.remove_prefix(key.consumed);
+      keys += key.key;
+    }
+    EXPECT_EQ(keys, raw ? "a\nb\r\nc\r" : "a\rb\rc\r");
   }
 }
 

@@ -111,7 +111,7 @@ TEST_F(KeyboardTest, CtrlCInReadKeyIsAKey) {
 
 TEST_F(KeyboardTest, TermChoosesTheKeyTable) {
   host::FakeTerminal rxvt;
-  rxvt.term = "rxvt-unicode";
+  rxvt.profile = host::ProfileOf({"TERM=rxvt-unicode"});
   Console rxvt_console(rxvt);
   ConsoleScope rxvt_scope(rxvt_console);
   rxvt.Type("\x1b[23~");

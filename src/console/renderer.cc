@@ -26,8 +26,7 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
-Renderer::Renderer(host::Terminal& terminal)
-    : terminal_(terminal), linux_console_(terminal.TermName() == "linux") {
+Renderer::Renderer(host::Terminal& terminal) : terminal_(terminal), profile_(terminal.Profile()) {
   // Until told otherwise, the terminal shows what the state starts with, so a
   // run that draws nothing sends nothing.
   known_.fill(true);
@@ -64,11 +63,12 @@ std::string PcColorSequence(uint8_t attribute, bool linux_console) {
 }
 
 std::string Renderer::ColorSequence(uint8_t attribute) const {
-  return PcColorSequence(attribute, linux_console_);
+  if (profile_.no_color) return "";
+  return PcColorSequence(attribute, profile_.linux_console);
 }
 
 std::string Renderer::ShapeSequence(const std::optional<CursorShape>& shape) const {
-  if (linux_console_) {
+  if (profile_.linux_console) {
     if (!shape) return "\x1b[?0c";
     int height = shape->stop >= shape->start ? shape->stop - shape->start + 1 : 16;
     int size = height <= 2 ? 2 : height <= 4 ? 3 : height <= 8 ? 4 : height <= 11 ? 5 : 6;
@@ -108,13 +108,17 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
     out += "\x1b[2J";
     drew = true;
     shown_.fill(Cell{' ', attribute});
-    known_.fill(!redraw_);
-    all_known_ = !redraw_;
+    // Without background-colour erase the cleared cells show the terminal's
+    // default colours: every one of them is painted below. Without colour
+    // there is nothing to paint.
+    bool filled = !redraw_ && (profile_.background_color_erase || profile_.no_color);
+    known_.fill(filled);
+    all_known_ = filled;
     shown_clears_ = state.clears;
     redraw_ = false;
     visible_.reset();
   }
-  for (; shown_bells_ != state.bells; ++shown_bells_) out += '\a';
+  Bells(out, state);
 
   // Often nothing but a clear happened: one comparison of the whole screen.
   bool all_shown = all_known_ && std::memcmp(shown_.data(), state.cells.data(), sizeof shown_) == 0;
@@ -136,7 +140,7 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
           out += ColorSequence(cell.attribute);
           sgr_ = cell.attribute;
         }
-        AppendCp437AsUtf8(out, cell.character);
+        AppendCp437(out, cell.character, profile_.charset);
         shown_[i] = cell;
         known_[i] = true;
         // In the last column the terminal's own cursor waits to wrap: unknown.
@@ -161,6 +165,11 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
   if (!foreign_cursor_)
     Position(out, std::min(state.row, size.rows), std::min(state.column, columns));
   if (last) {
+    // The console's bell as it was before the run.
+    if (bell_tone_) {
+      out += "\x1b[10]\x1b[11]";
+      bell_tone_.reset();
+    }
     // The user's shell gets the cursor back as it was before the run.
     if (shape_changed_ && (shape_ || !shape_known_)) {
       out += ShapeSequence(std::nullopt);
@@ -185,6 +194,27 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
     hid_cursor_ = hid_cursor_ || !state.cursor_visible;
   }
   return out;
+}
+
+void Renderer::Bells(std::string& out, const ConsoleState& state) {
+  if (shown_bells_ == state.bells) return;
+  // The Linux console's bell takes a pitch and a length; elsewhere a bell is
+  // all there is.
+  if (profile_.linux_console && bell_tone_ != state.bell_tone) {
+    out += "\x1b[10";
+    if (state.bell_tone) {
+      out += ';';
+      AppendNumber(out, state.bell_tone->hertz);
+    }
+    out += "]\x1b[11";
+    if (state.bell_tone) {
+      out += ';';
+      AppendNumber(out, state.bell_tone->milliseconds);
+    }
+    out += ']';
+    bell_tone_ = state.bell_tone;
+  }
+  for (; shown_bells_ != state.bells; ++shown_bells_) out += '\a';
 }
 
 void Renderer::Flush(const ConsoleState& state) {

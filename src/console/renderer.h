@@ -43,13 +43,16 @@ class Renderer {
   void Position(std::string& out, int row, int column);
   std::string ShapeSequence(const std::optional<CursorShape>& shape) const;
 
+  void Bells(std::string& out, const ConsoleState& state);
+
   host::Terminal& terminal_;
-  bool linux_console_;
+  const host::TerminalProfile& profile_;
   std::array<Cell, kScreenRows * kScreenColumns> shown_{};
   std::array<bool, kScreenRows * kScreenColumns> known_{};
   bool all_known_ = true;  // every entry of known_ is true
   unsigned shown_clears_ = 0;
   unsigned shown_bells_ = 0;
+  std::optional<Tone> bell_tone_;  // what the Linux console's bell was set to; none: its own
   bool redraw_ = false;
   int sgr_ = -1;                            // attribute the terminal draws with; -1 unknown
   int cursor_row_ = 0, cursor_column_ = 0;  // 0: unknown

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <regex>
 #include <string>
 
 #include "console/console.h"
@@ -16,17 +18,23 @@ namespace {
 using testing::CursorShapeKind;
 using testing::TerminalOracle;
 
-host::FakeTerminal MakeTerminal(std::string term, host::WindowSize size) {
+host::FakeTerminal MakeTerminal(host::TerminalProfile profile, host::WindowSize size) {
   host::FakeTerminal terminal;
-  terminal.term = std::move(term);
+  terminal.profile = profile;
   terminal.size = size;
   return terminal;
+}
+
+host::FakeTerminal MakeTerminal(std::string term, host::WindowSize size) {
+  return MakeTerminal(host::ProfileOf({"TERM=" + term}), size);
 }
 
 // A console on a fake terminal whose output a real terminal emulator reads.
 struct Rig {
   explicit Rig(std::string term = "xterm", host::WindowSize size = {})
       : terminal(MakeTerminal(term, size)), oracle(size.rows, size.columns, term) {}
+  explicit Rig(host::TerminalProfile profile)
+      : terminal(MakeTerminal(profile, {})), oracle(25, 80, "xterm") {}
 
   // Flushes and returns what the flush wrote.
   std::string Flush() {
@@ -232,6 +240,200 @@ TEST(RendererTest, InvalidateRedrawsEveryCell) {
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c)
       ASSERT_EQ(fresh.Cell(r, c).character, rig.oracle.Cell(r, c).character) << r << "," << c;
+}
+
+// A terminal without background-colour erase, as GNU screen is without its
+// bce option: an erase fills the cells with the default colours (-1), not
+// the current ones. Knows what the renderer sends, nothing more.
+class NoBceTerminal {
+ public:
+  struct Shown {
+    std::string character = " ";
+    int foreground = -1, background = -1;
+  };
+
+  void Feed(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+      unsigned char b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        size_t end = bytes.find_first_of(
+            "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
+        Sequence(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end + 1;
+      } else if (b < 0x20) {
+        ++i;  // the bell
+      } else {
+        size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        Put(std::string(bytes.substr(i, length)));
+        i += length;
+      }
+    }
+  }
+  const Shown& At(int r, int c) const { return cells_[static_cast<size_t>((r - 1) * 80 + c - 1)]; }
+
+ private:
+  void Sequence(std::string_view parameters, char final_byte) {
+    std::vector<int> numbers{0};
+    for (char c : parameters) {
+      if (c == ';') numbers.push_back(0);
+      if (c >= '0' && c <= '9') numbers.back() = numbers.back() * 10 + (c - '0');
+    }
+    if (final_byte == 'H') {
+      row_ = numbers[0];
+      column_ = numbers.size() > 1 ? numbers[1] : 1;
+      wrap_ = false;
+    } else if (final_byte == 'J' && numbers[0] == 2) {
+      cells_.fill(Shown{});
+    } else if (final_byte == 'm') {
+      for (int n : numbers) {
+        auto pc = [](int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); };
+        if (n == 0) foreground_ = background_ = -1;
+        if (n >= 30 && n <= 37) foreground_ = pc(n - 30);
+        if (n >= 90 && n <= 97) foreground_ = 8 + pc(n - 90);
+        if (n >= 40 && n <= 47) background_ = pc(n - 40);
+      }
+    }
+  }
+  void Put(std::string character) {
+    if (wrap_) {
+      ++row_;
+      column_ = 1;
+      wrap_ = false;
+    }
+    cells_[static_cast<size_t>((row_ - 1) * 80 + column_ - 1)] = {character, foreground_,
+                                                                  background_};
+    if (column_ == 80) {
+      wrap_ = true;
+    } else {
+      ++column_;
+    }
+  }
+
+  std::array<Shown, 25 * 80> cells_{};
+  int row_ = 1, column_ = 1;
+  bool wrap_ = false;
+  int foreground_ = -1, background_ = -1;
+};
+
+// The menu's way of drawing: a coloured clear, then words here and there.
+void DrawOnClears() {
+  SetColor(14, 1);
+  ClearScreen();
+  MoveCursor(3, 10);
+  WriteText("gaps between words", kNoLineEnd);
+  MoveCursor(24, 71);
+  WriteText("0123456789", kNoLineEnd);  // into column 80
+  MoveCursor(12, 1);
+}
+
+TEST(RendererTest, WithoutBackgroundColourEraseTheClearedCellsArePainted) {
+  struct Case {
+    const char* term;
+    bool every_cell_right;
+  };
+  // xterm's bytes on such a terminal show why: default colours between the words.
+  for (Case c : {Case{"screen", true}, Case{"screen.xterm-256color", true}, Case{"xterm", false}}) {
+    SCOPED_TRACE(c.term);
+    Rig rig(c.term);
+    NoBceTerminal screen;
+    auto wrong_cells = [&] {
+      int wrong = 0;
+      for (int r = 1; r <= 25; ++r)
+        for (int col = 1; col <= 80; ++col) {
+          const Cell& cell = rig.console.state.At(r, col);
+          const NoBceTerminal::Shown& shown = screen.At(r, col);
+          std::string glyph;
+          testing::AppendUtf8(glyph, Cp437ToUnicode(cell.character));
+          if (shown.character != glyph || shown.foreground != (cell.attribute & 0x0F) ||
+              shown.background != cell.attribute >> 4)
+            ++wrong;
+        }
+      return wrong;
+    };
+    DrawOnClears();
+    screen.Feed(rig.Flush());
+    EXPECT_EQ(wrong_cells() == 0, c.every_cell_right) << wrong_cells() << " cells wrong";
+    SetColor(15, 4);
+    ClearScreen();  // a second clear, in other colours
+    WriteText("again", kNoLineEnd);
+    screen.Feed(rig.Flush());
+    EXPECT_EQ(wrong_cells() == 0, c.every_cell_right) << wrong_cells() << " cells wrong";
+    rig.ExpectShowsModel(25, 80);  // a terminal with the erase shows it all the same
+    rig.console.Invalidate();      // a redraw paints every cell, on any terminal
+    screen.Feed(rig.Flush());
+    EXPECT_EQ(wrong_cells(), 0);
+  }
+}
+
+TEST(RendererTest, NoColorSendsNoColourAndAllElse) {
+  Rig rig(host::ProfileOf({"TERM=xterm", "NO_COLOR=1"}));
+  DrawOnClears();
+  SetCursorShape(true, 13);
+  std::string bytes = rig.Flush();
+  MoveCursor(10, 1);
+  SetColor(12, 2);
+  WriteText("red on green", kNoLineEnd);
+  bytes += rig.Flush();
+  bytes += rig.Finish();
+  EXPECT_FALSE(std::regex_search(bytes, std::regex("\x1b\\[[0-9;]*m"))) << bytes;
+  EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[3 q"), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(rig.oracle.TextFrom(3, 10).substr(0, 18), "gaps between words");
+  EXPECT_EQ(rig.oracle.TextFrom(24, 71), "0123456789");
+  EXPECT_EQ(rig.oracle.TextFrom(10, 1).substr(0, 12), "red on green");
+  EXPECT_EQ(rig.oracle.Cell(3, 10).background, 0);
+}
+
+// The rulers' square and an accented letter in each charset: one byte a
+// cell in all but UTF-8.
+TEST(RendererTest, EachCharsetsBytes) {
+  struct Case {
+    host::Charset charset;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {host::Charset::kUtf8, "|.\xe2\x96\xa0.|\xc3\xa9\xc2\xbd\xe2\x94\x80\xe2\x98\xba"},
+      {host::Charset::kLatin1, "|.#.|\xe9\xbd-o"},
+      {host::Charset::kLatin9, "|.#.|\xe9%-o"},
+      {host::Charset::kAscii, "|.#.|e%-o"},
+      {host::Charset::kCp437, "|.\xfe.|\x82\xab\xc4o"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.charset));
+    host::TerminalProfile profile;
+    profile.charset = c.charset;
+    Rig rig(profile);
+    MoveCursor(5, 1);
+    WriteText("|.\xfe.|\x82\xab\xc4\x01", kNoLineEnd);  // ■ é ½ ─ ☺
+    std::string frame = rig.Flush();
+    EXPECT_NE(frame.find(c.bytes), std::string::npos) << ::testing::PrintToString(frame);
+  }
+}
+
+TEST(RendererTest, TheLinuxConsolesBellTakesTheTonesPitchAndIsPutBack) {
+  for (const char* term : {"linux", "xterm"}) {
+    SCOPED_TRACE(term);
+    Rig rig(term);
+    ConsoleState& state = rig.console.state;
+    state.touched = true;
+    rig.Flush();
+    state.bell_tone = Tone{700, 11};
+    ++state.bells;
+    std::string tone = rig.Flush();
+    state.bell_tone.reset();
+    ++state.bells;  // a plain beep: the console's own sound
+    std::string beep = rig.Flush();
+    bool linux_console = std::string(term) == "linux";
+    EXPECT_EQ(tone, linux_console ? "\x1b[10;700]\x1b[11;11]\a" : "\a");
+    EXPECT_EQ(beep, linux_console ? "\x1b[10]\x1b[11]\a" : "\a");
+    EXPECT_EQ(rig.Finish().find("\x1b[1"), std::string::npos);  // already the defaults
+
+    state.bell_tone = Tone{440, 500};
+    ++state.bells;
+    rig.Flush();
+    EXPECT_EQ(rig.Finish().starts_with("\x1b[10]\x1b[11]"), linux_console);
+  }
 }
 
 }  // namespace

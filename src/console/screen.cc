@@ -1,8 +1,6 @@
 #include "console/screen.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <string>
 
 #include "console/console.h"
@@ -120,15 +118,6 @@ int CursorColumn() {
   return s.wrap_pending ? 1 : s.column;
 }
 
-bool IsMonochromeDisplay() {
-  if (const char* no_color = std::getenv("NO_COLOR"); no_color != nullptr && *no_color != '\0')
-    return true;
-  static constexpr std::array<std::string_view, 6> kColourless = {"dumb",  "vt52",  "vt100",
-                                                                  "vt102", "vt220", "vt320"};
-  const std::string& term = CurrentConsole().terminal.TermName();
-  if (term.empty()) return false;
-  if (std::find(kColourless.begin(), kColourless.end(), term) != kColourless.end()) return true;
-  return term.ends_with("-mono") || term.ends_with("-m");
-}
+bool IsMonochromeDisplay() { return CurrentConsole().terminal.Profile().monochrome; }
 
 }  // namespace vella

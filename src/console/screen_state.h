@@ -31,6 +31,13 @@ struct CursorShape {
   bool operator==(const CursorShape&) const = default;
 };
 
+// A tone's pitch and length, for a terminal whose bell has them.
+struct Tone {
+  int hertz = 0;
+  int milliseconds = 0;
+  bool operator==(const Tone&) const = default;
+};
+
 struct ConsoleState {
   std::array<Cell, kScreenRows * kScreenColumns> cells{};
   int foreground = 7;
@@ -49,6 +56,7 @@ struct ConsoleState {
   unsigned clears = 0;
   uint8_t clear_attribute = Attribute(7, 0);
   unsigned bells = 0;
+  std::optional<Tone> bell_tone;  // how the bells ring; none: the terminal's own way
 
   Cell& At(int r, int c) { return cells[static_cast<size_t>((r - 1) * kScreenColumns + c - 1)]; }
   const Cell& At(int r, int c) const {

@@ -168,31 +168,10 @@ TEST_F(ScreenTest, ControlCharactersActOnTheCursor) {
   EXPECT_EQ(RowText(10, 1, 4), "\x1b\x01\x7f\xfe");
 }
 
-TEST_F(ScreenTest, MonochromeFollowsTermAndNoColor) {
-  struct Case {
-    const char* term;
-    const char* no_color;
-    bool monochrome;
-  };
-  const Case cases[] = {
-      {"xterm-256color", nullptr, false},
-      {"linux", nullptr, false},
-      {"vt100", nullptr, true},
-      {"dumb", nullptr, true},
-      {"xterm-mono", nullptr, true},
-      {"xterm", "1", true},
-      {"xterm", "", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.term + std::string(" NO_COLOR=") + (c.no_color ? c.no_color : "unset"));
-    terminal.term = c.term;
-    if (c.no_color)
-      setenv("NO_COLOR", c.no_color, 1);
-    else
-      unsetenv("NO_COLOR");
-    EXPECT_EQ(IsMonochromeDisplay(), c.monochrome);
-  }
-  unsetenv("NO_COLOR");
+TEST_F(ScreenTest, MonochromeIsTheTerminalProfiles) {
+  EXPECT_FALSE(IsMonochromeDisplay());
+  terminal.profile = host::ProfileOf({"TERM=vt100"});
+  EXPECT_TRUE(IsMonochromeDisplay());
 }
 
 }  // namespace

@@ -14,10 +14,11 @@ namespace {
 constexpr double kTicksPerSecond = 18.2;
 // Longer than any tone a caller means; keeps the clock arithmetic finite.
 constexpr double kLongestToneSeconds = 24.0 * 60 * 60;
+constexpr int kLongestBellMilliseconds = 1999;
 
 }  // namespace
 
-void PlayTone(int, float duration) {
+void PlayTone(int frequency, float duration) {
   if (!(duration >= 0)) Fail("tone duration below zero");
   Console& console = CurrentConsole();
   host::Terminal& terminal = console.terminal;
@@ -31,11 +32,16 @@ void PlayTone(int, float duration) {
       terminal.Sleep(std::chrono::ceil<host::milliseconds>(*console.tone_end - now));
     host::ThrowIfTerminated();
   }
-  // The bell has no pitch: the frequency cannot be honoured here.
+  double seconds = std::min(static_cast<double>(duration) / kTicksPerSecond, kLongestToneSeconds);
+  // Most bells have no pitch; the Linux console's takes one, and a length
+  // up to its limit of just under two seconds.
+  console.state.bell_tone =
+      Tone{std::clamp(frequency, 0, 32767),
+           std::clamp(static_cast<int>(std::lround(seconds * 1000)), 1, kLongestBellMilliseconds)};
   ++console.state.bells;
   console.state.touched = true;
   console.Flush();
-  double seconds = std::min(static_cast<double>(duration) / kTicksPerSecond, kLongestToneSeconds);
+  console.state.bell_tone.reset();
   console.tone_end = terminal.Now() + std::chrono::duration_cast<host::Clock::duration>(
                                           std::chrono::duration<double>(seconds));
 }

@@ -65,5 +65,16 @@ TEST_F(ToneTest, ANegativeOrMeaninglessDurationFails) {
   EXPECT_EQ(Bells(), 1);
 }
 
+TEST_F(ToneTest, TheLinuxConsoleGetsThePitchAndLengthAndItsDefaultsBack) {
+  terminal.profile = host::ProfileOf({"TERM=linux"});
+  PlayTone(700, 0.2f);
+  EXPECT_NE(terminal.output.find("\x1b[10;700]\x1b[11;11]\a"), std::string::npos);
+  PlayTone(440, 3000);  // longer than the console's bell can be
+  EXPECT_NE(terminal.output.find("\x1b[10;440]\x1b[11;1999]\a"), std::string::npos);
+  size_t before_end = terminal.output.size();
+  console.Finish();
+  EXPECT_NE(terminal.output.find("\x1b[10]\x1b[11]", before_end), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vella

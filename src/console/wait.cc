@@ -37,7 +37,11 @@ void WaitSeconds(int32_t seconds) {
       if (now >= *deadline) return;
       timeout = std::chrono::ceil<host::milliseconds>(*deadline - now);
     }
-    if (FillInput(timeout) == host::ReadStatus::kEnd) {
+    // The key is only looked for: it stays for the next keyboard read, ours
+    // or, once the run has ended, the board's.
+    host::ReadStatus status = AwaitInput(timeout);
+    if (status == host::ReadStatus::kData) return;
+    if (status == host::ReadStatus::kEnd) {
       // No key can come: the time passes all the same, and a wait for a key
       // alone ends here rather than never.
       if (deadline && terminal.Now() < *deadline)

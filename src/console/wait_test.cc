@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/keyboard.h"
 #include "support/console_fixture.h"
 
 namespace vella {
@@ -44,13 +45,13 @@ TEST_F(WaitTest, AKeyEndsTheWaitAndStaysForTheNextRead) {
   terminal.Type("x", milliseconds(1000));
   WaitSeconds(3);
   EXPECT_EQ(Elapsed(), milliseconds(1000));
-  EXPECT_EQ(console.input, "x");
+  EXPECT_EQ(console.input, "") << "the key is left where it is";
   EXPECT_TRUE(terminal.raw);
 
   WaitSeconds(3);  // the key is still there: no wait at all
   EXPECT_EQ(Elapsed(), milliseconds(1000));
+  EXPECT_EQ(ReadKey(), "x");
 
-  console.input.clear();
   console.keys = "y";  // a decoded key waiting in the keyboard buffer
   WaitSeconds(3);
   EXPECT_EQ(Elapsed(), milliseconds(1000));
@@ -72,7 +73,7 @@ TEST_F(WaitTest, WithoutATimerOnlyAKeyEndsTheWait) {
     keyboard.Type("k", hours(100));
     WaitSeconds(n);
     EXPECT_EQ(keyboard.Now() - before, hours(100));
-    EXPECT_EQ(waiting.input, "k");
+    EXPECT_EQ(ReadKey(), "k");
   }
 }
 

@@ -1,6 +1,17 @@
 #include "host/fake_terminal.h"
 
+#include <string>
+#include <vector>
+
 namespace vella::host {
+
+TerminalProfile ProfileOf(std::initializer_list<std::string_view> variables) {
+  std::vector<std::string> entries(variables.begin(), variables.end());
+  std::vector<const char*> environment;
+  for (const std::string& entry : entries) environment.push_back(entry.c_str());
+  environment.push_back(nullptr);
+  return DescribeTerminal(environment.data());
+}
 
 FakeTerminal::FakeTerminal() : now_(Clock::time_point() + std::chrono::hours(1)) {
   last_scripted_ = now_;
@@ -16,7 +27,7 @@ void FakeTerminal::Write(std::string_view bytes) {
   ++writes;
 }
 
-ReadStatus FakeTerminal::Read(std::string& out, std::optional<milliseconds> timeout) {
+ReadStatus FakeTerminal::AwaitNext(std::optional<milliseconds> timeout) {
   if (script_.empty()) {
     if (input_ends_) return ReadStatus::kEnd;
     if (!timeout) return ReadStatus::kEnd;  // nothing would ever arrive
@@ -31,9 +42,19 @@ ReadStatus FakeTerminal::Read(std::string& out, std::optional<milliseconds> time
     }
     now_ = next.at;
   }
-  out += next.bytes;
-  script_.pop_front();
   return ReadStatus::kData;
+}
+
+ReadStatus FakeTerminal::Read(std::string& out, std::optional<milliseconds> timeout) {
+  ReadStatus status = AwaitNext(timeout);
+  if (status != ReadStatus::kData) return status;
+  out += script_.front().bytes;
+  script_.pop_front();
+  return status;
+}
+
+ReadStatus FakeTerminal::WaitForInput(std::optional<milliseconds> timeout) {
+  return AwaitNext(timeout);
 }
 
 }  // namespace vella::host

@@ -5,11 +5,17 @@
 #define VELLA_HOST_FAKE_TERMINAL_H_
 
 #include <deque>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "host/terminal.h"
 
 namespace vella::host {
+
+// The profile of a terminal whose environment holds `variables`, each
+// NAME=value.
+TerminalProfile ProfileOf(std::initializer_list<std::string_view> variables);
 
 class FakeTerminal final : public Terminal {
  public:
@@ -25,15 +31,16 @@ class FakeTerminal final : public Terminal {
   int writes = 0;      // how many Write calls it took
   bool raw = false;
   WindowSize size;
-  std::string term = "xterm";
+  TerminalProfile profile = ProfileOf({"TERM=xterm"});
   bool is_terminal = true;
 
   void Write(std::string_view bytes) override;
   ReadStatus Read(std::string& out, std::optional<milliseconds> timeout) override;
+  ReadStatus WaitForInput(std::optional<milliseconds> timeout) override;
   Clock::time_point Now() const override { return now_; }
   void Sleep(milliseconds duration) override { now_ += duration; }
   WindowSize Size() const override { return size; }
-  const std::string& TermName() const override { return term; }
+  const TerminalProfile& Profile() const override { return profile; }
   bool OutputIsTerminal() const override { return is_terminal; }
   void EnterRawMode() override { raw = true; }
   void RestoreMode() override { raw = false; }
@@ -41,6 +48,10 @@ class FakeTerminal final : public Terminal {
   bool InRawMode() const override { return raw; }
 
  private:
+  // Moves the clock to when the next input arrives, or by `timeout` when
+  // that is sooner: kData when input is there.
+  ReadStatus AwaitNext(std::optional<milliseconds> timeout);
+
   struct Chunk {
     Clock::time_point at;
     std::string bytes;

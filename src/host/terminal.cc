@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "host/failure.h"
 #include "host/signals.h"
@@ -19,8 +18,9 @@ PosixTerminal::PosixTerminal(int input_fd, int output_fd)
     : input_fd_(input_fd),
       output_fd_(output_fd),
       input_is_terminal_(isatty(input_fd) == 1),
-      output_is_terminal_(isatty(output_fd) == 1) {
-  if (const char* term = std::getenv("TERM")) term_name_ = term;
+      output_is_terminal_(isatty(output_fd) == 1),
+      profile_(DescribeTerminal(environ)) {
+  profile_.keyboard_is_terminal = input_is_terminal_;
 }
 
 PosixTerminal::~PosixTerminal() { RestoreMode(); }
@@ -97,7 +97,7 @@ void PosixTerminal::Write(std::string_view bytes) {
   }
 }
 
-ReadStatus PosixTerminal::Read(std::string& out, std::optional<milliseconds> timeout) {
+ReadStatus PosixTerminal::PollInput(std::optional<milliseconds> timeout) {
   if (input_ended_) {
     if (timeout) Sleep(*timeout);
     return ReadStatus::kEnd;
@@ -109,7 +109,16 @@ ReadStatus PosixTerminal::Read(std::string& out, std::optional<milliseconds> tim
     input_ended_ = true;
     return ReadStatus::kEnd;
   }
-  if (ready == 0) return ReadStatus::kTimeout;
+  return ready == 0 ? ReadStatus::kTimeout : ReadStatus::kData;
+}
+
+ReadStatus PosixTerminal::Read(std::string& out, std::optional<milliseconds> timeout) {
+  if (!unread_.empty()) {
+    out += unread_;
+    unread_.clear();
+    return ReadStatus::kData;
+  }
+  if (ReadStatus status = PollInput(timeout); status != ReadStatus::kData) return status;
   char buffer[256];
   ssize_t n = read(input_fd_, buffer, sizeof buffer);
   if (n < 0 && errno == EINTR) return ReadStatus::kInterrupted;
@@ -120,6 +129,13 @@ ReadStatus PosixTerminal::Read(std::string& out, std::optional<milliseconds> tim
   }
   out.append(buffer, static_cast<size_t>(n));
   return ReadStatus::kData;
+}
+
+ReadStatus PosixTerminal::WaitForInput(std::optional<milliseconds> timeout) {
+  if (!unread_.empty()) return ReadStatus::kData;
+  // A pipe or a file is read: only at its end can it be told from input.
+  if (!input_is_terminal_) return Read(unread_, timeout);
+  return PollInput(timeout);
 }
 
 void PosixTerminal::Sleep(milliseconds duration) {

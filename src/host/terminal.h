@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/terminal_profile.h"
+
 namespace vella::host {
 
 using Clock = std::chrono::steady_clock;
@@ -38,13 +40,17 @@ class Terminal {
   // Appends what input is available to `out`, waiting at most `timeout`
   // (no value: as long as it takes).
   virtual ReadStatus Read(std::string& out, std::optional<milliseconds> timeout) = 0;
+  // Waits at most `timeout` until input is there and leaves it for the next
+  // Read: kData when there is some. A key typed on a terminal stays in the
+  // terminal's own queue, for whoever reads it after the program has ended.
+  virtual ReadStatus WaitForInput(std::optional<milliseconds> timeout) = 0;
   virtual Clock::time_point Now() const = 0;
   virtual void Sleep(milliseconds duration) = 0;
 
-  // What the screen is: its size (80x25 when output is no terminal) and the
-  // TERM name, which decides the few sequences where terminals differ.
+  // What the screen is: its size (80x25 when output is no terminal) and what
+  // the environment tells of the terminal, read once at the start.
   virtual WindowSize Size() const = 0;
-  virtual const std::string& TermName() const = 0;
+  virtual const TerminalProfile& Profile() const = 0;
   virtual bool OutputIsTerminal() const = 0;
 
   // Keys arrive one by one, unechoed, Ctrl+C included. Idempotent.
@@ -67,10 +73,11 @@ class PosixTerminal final : public Terminal {
 
   void Write(std::string_view bytes) override;
   ReadStatus Read(std::string& out, std::optional<milliseconds> timeout) override;
+  ReadStatus WaitForInput(std::optional<milliseconds> timeout) override;
   Clock::time_point Now() const override { return Clock::now(); }
   void Sleep(milliseconds duration) override;
   WindowSize Size() const override;
-  const std::string& TermName() const override { return term_name_; }
+  const TerminalProfile& Profile() const override { return profile_; }
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   void EnterRawMode() override;
   void RestoreMode() override;
@@ -78,12 +85,18 @@ class PosixTerminal final : public Terminal {
   bool InRawMode() const override { return saved_mode_.has_value(); }
 
  private:
+  // Waits until the input can be read (or has ended).
+  ReadStatus PollInput(std::optional<milliseconds> timeout);
+
   int input_fd_;
   int output_fd_;
   bool input_is_terminal_;  // asked once: raw mode is asked for before every read
   bool output_is_terminal_;
   bool input_ended_ = false;
-  std::string term_name_;
+  // Input that is no terminal cannot be looked at without reading it: what
+  // WaitForInput read waits here for the next Read.
+  std::string unread_;
+  TerminalProfile profile_;
   std::optional<termios> saved_mode_;  // set while raw mode is in force
   termios raw_mode_{};
 };

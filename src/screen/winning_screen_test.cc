@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/keyboard.h"
 #include "console/screen.h"
 #include "host/failure.h"
 #include "record/config_record.h"
@@ -277,7 +278,7 @@ TEST_F(WinningScreenTest, AKeyEndsThePause) {
   EXPECT_EQ(Make(), std::nullopt);
   EXPECT_EQ(Elapsed(), std::chrono::milliseconds(500));
   EXPECT_EQ(disk.Read("disp/HELLO1.BBS").size(), 1719u);
-  EXPECT_EQ(console.input, "x");
+  EXPECT_EQ(ReadKey(), "x");  // left for the next read
 }
 
 TEST_F(WinningScreenTest, ReplacesAnExistingFileFoundInAnyLetterCase) {

@@ -9,7 +9,6 @@
 #include "host/failure.h"
 #include "support/console_fixture.h"
 #include "support/keys.h"
-#include "support/temp_dir.h"
 
 namespace vella {
 namespace {
@@ -234,8 +233,8 @@ TEST_F(QinputTest, InsertCursorShapes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.term) + (c.no_color ? " NO_COLOR" : ""));
-    terminal.term = c.term;
-    testing::ScopedEnv no_color("NO_COLOR", c.no_color);
+    terminal.profile = host::ProfileOf(
+        {"TERM=" + std::string(c.term), "NO_COLOR=" + std::string(c.no_color ? c.no_color : "")});
     SetCursorShape(true, 2, 4);
     Edit("", 10, "\x01");
     EXPECT_EQ(state().shape, (CursorShape{13, 13}));

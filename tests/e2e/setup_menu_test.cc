@@ -269,6 +269,20 @@ TEST_F(SetupMenuTest, InterruptedReplySavesNothing) {
   EXPECT_FALSE(dir_.Exists("VELLA-M.dat"));
 }
 
+// On the terminal Enter is CR: Ctrl+J is the key 10, which ends the line
+// editor's call but not the line; the next call goes on one position left.
+TEST_F(SetupMenuTest, CtrlJInTheLineEditorIsAKeyNotEnter) {
+  Start();
+  AnswerSettings();
+  session_->Send("y");
+  ASSERT_TRUE(WaitForCursor(6, 10));
+  session_->Send("ab\ncd\r\r\r\r\r\r");
+  ASSERT_TRUE(session_->WaitForExit());
+  ConfigRecord record = ReadRecord(dir_.Read("VELLA-M.dat"));
+  EXPECT_EQ(record.BottomLines[0].Text(), Field("ACD", 60));
+  EXPECT_EQ(record.BottomLines[1].Text(), Blanks(60));
+}
+
 TEST_F(SetupMenuTest, PipedSetupWorksWithoutATerminal) {
   PlainRun run =
       RunWithoutTerminal({.args = {"SETUP"},

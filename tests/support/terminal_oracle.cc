@@ -90,7 +90,8 @@ CellInfo TerminalOracle::Cell(int row, int column) const {
   info.bold = cell.attrs.bold != 0;
   VTermState* state = vterm_obtain_state(vterm_);
   info.foreground = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : ColorNumber(state, cell.fg);
-  info.background = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : ColorNumber(state, cell.bg);
+  info.default_background = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+  info.background = info.default_background ? 0 : ColorNumber(state, cell.bg);
   if (bold_is_bright_ && info.bold && info.foreground >= 0) info.foreground |= 8;
   if (cell.attrs.reverse) std::swap(info.foreground, info.background);
   return info;

@@ -18,6 +18,8 @@ struct CellInfo {
   int foreground;
   int background;
   bool bold;
+  // The terminal's own background, not one a program asked for.
+  bool default_background;
 };
 
 enum class CursorShapeKind { kBlock = 1, kUnderline = 2, kBar = 3 };

@@ -1,0 +1,121 @@
+#include "host/terminal_profile.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vella::host {
+namespace {
+
+// The variables that describe the terminal, empty when not set. One pass
+// over the environment: this runs on every call the board takes.
+struct Variables {
+  std::string_view term, no_color, charset, lc_all, lc_ctype, lang;
+};
+
+Variables Read(const char* const* environment) {
+  Variables v;
+  const std::pair<std::string_view, std::string_view*> wanted[] = {
+      {"TERM", &v.term},     {"NO_COLOR", &v.no_color}, {"VELLAMORINTH_CHARSET", &v.charset},
+      {"LC_ALL", &v.lc_all}, {"LC_CTYPE", &v.lc_ctype}, {"LANG", &v.lang},
+  };
+  bool seen[std::size(wanted)] = {};
+  for (; *environment != nullptr; ++environment) {
+    const char* entry = *environment;
+    const char* equals = entry;
+    while (*equals != '=' && *equals != '\0') ++equals;
+    if (*equals == '\0') continue;
+    std::string_view name(entry, static_cast<size_t>(equals - entry));
+    for (size_t i = 0; i < std::size(wanted); ++i) {
+      // The first of two entries of one name is the one getenv() finds.
+      if (seen[i] || name != wanted[i].first) continue;
+      *wanted[i].second = equals + 1;
+      seen[i] = true;
+      break;
+    }
+  }
+  return v;
+}
+
+TerminalFamily FamilyOfTerm(std::string_view term) {
+  if (term.starts_with("rxvt") || term.starts_with("urxvt") || term.starts_with("Eterm"))
+    return TerminalFamily::kRxvt;
+  if (term == "linux" || term.starts_with("linux-")) return TerminalFamily::kLinux;
+  return TerminalFamily::kXterm;
+}
+
+bool IsColourless(std::string_view term) {
+  static constexpr std::array<std::string_view, 6> kColourless = {"dumb",  "vt52",  "vt100",
+                                                                  "vt102", "vt220", "vt320"};
+  if (std::find(kColourless.begin(), kColourless.end(), term) != kColourless.end()) return true;
+  return term.ends_with("-mono") || term.ends_with("-m");
+}
+
+// GNU screen erases to the default background unless its bce option is on,
+// which its -bce names announce. Every other family known here (xterm and
+// VTE, rxvt, tmux, the Linux console, konsole, PuTTY) fills with the current
+// one.
+bool ErasesWithBackground(std::string_view term) {
+  bool screen = term == "screen" || term.starts_with("screen-") || term.starts_with("screen.");
+  return !screen || term.find("-bce") != std::string_view::npos;
+}
+
+// A charset's name without case or punctuation: "UTF-8", "utf8" and "Utf_8"
+// are one name.
+std::optional<Charset> CharsetNamed(std::string_view name) {
+  std::string key;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') key += static_cast<char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
+  }
+  if (key == "utf8") return Charset::kUtf8;
+  if (key == "iso88591" || key == "latin1") return Charset::kLatin1;
+  if (key == "iso885915" || key == "latin9") return Charset::kLatin9;
+  if (key == "ascii" || key == "usascii" || key == "ansix341968") return Charset::kAscii;
+  if (key == "cp437" || key == "ibm437") return Charset::kCp437;
+  return std::nullopt;
+}
+
+// The codeset a locale name carries (language_TERRITORY.codeset@modifier).
+// A locale that names none, C and POSIX included, is taken as ASCII: a
+// character of one byte is right on every 8-bit terminal.
+Charset CharsetOfLocale(std::string_view locale) {
+  size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return Charset::kAscii;
+  std::string_view codeset = locale.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::optional<Charset> charset = CharsetNamed(codeset);
+  return charset && *charset != Charset::kCp437 ? *charset : Charset::kAscii;
+}
+
+}  // namespace
+
+TerminalProfile DescribeTerminal(const char* const* environment) {
+  Variables variables = Read(environment);
+  TerminalProfile profile;
+  std::string_view term = variables.term;
+  profile.family = FamilyOfTerm(term);
+  profile.linux_console = term == "linux";
+  profile.no_color = !variables.no_color.empty();
+  profile.monochrome = profile.no_color || (!term.empty() && IsColourless(term));
+  profile.background_color_erase = ErasesWithBackground(term);
+
+  if (std::optional<Charset> chosen = CharsetNamed(variables.charset)) {
+    profile.charset = *chosen;
+  } else {
+    // The locale's character type, as the C library would choose it; with
+    // none set (a daemon's empty environment) most likely a UTF-8 terminal.
+    for (std::string_view locale : {variables.lc_all, variables.lc_ctype, variables.lang}) {
+      if (!locale.empty()) {
+        profile.charset = CharsetOfLocale(locale);
+        break;
+      }
+    }
+  }
+  return profile;
+}
+
+}  // namespace vella::host
