@@ -2,6 +2,7 @@
 #ifndef VELLA_CONSOLE_COMMAND_H_
 #define VELLA_CONSOLE_COMMAND_H_
 
+#include <string>
 #include <string_view>
 
 namespace vella {
@@ -12,8 +13,10 @@ namespace vella {
 // arguments "/C" and the line, on the same terminal, and waited for. Without
 // one, the program's own interpreter carries out "del NAME" for exactly the
 // one file NAME, never expanding a wildcard, and shows its messages on the
-// console. No shell is involved either way.
-void RunCommand(std::string_view command_line);
+// console. No shell is involved either way. Returns what the interpreter
+// said: the built-in one's message (empty when it had none to give), or how
+// COMSPEC's program ended.
+std::string RunCommand(std::string_view command_line);
 
 }  // namespace vella
 

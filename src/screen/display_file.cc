@@ -4,6 +4,7 @@
 
 #include "app/config_record.h"
 #include "console/command.h"
+#include "host/event_log.h"
 #include "host/failure.h"
 
 namespace vella {
@@ -29,6 +30,15 @@ std::string DisplayFilePath() {
   return directory + base + ".BBS";
 }
 
-void RemoveWinningScreen() { RunCommand("del " + DisplayFilePath()); }
+void RemoveWinningScreen() {
+  std::string command_line = "del " + DisplayFilePath();
+  std::string said = RunCommand(command_line);
+  LogCallEvent(said.empty() ? "winning screen removed (" + command_line + ")"
+                            : "winning screen removal (" + command_line + "): " + said);
+}
+
+void LogCallEvent(const std::string& event) {
+  host::LogEvent("call " + std::to_string(Config.TotalCalls) + ": " + event);
+}
 
 }  // namespace vella

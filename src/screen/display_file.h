@@ -11,8 +11,11 @@ namespace vella {
 // Fails (general kind) on an empty directory, and on a hello name that is
 // empty or holds a wildcard: such a name does not name the one display file.
 std::string DisplayFilePath();
-// Hands "del " and the display file's name to the command interpreter.
+// Hands "del " and the display file's name to the command interpreter, and
+// logs what came of it.
 void RemoveWinningScreen();
+// Logs `event` for the sysop, with the call that it happened on.
+void LogCallEvent(const std::string& event);
 
 }  // namespace vella
 
