@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/screen.h"
+#include "host/event_log.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
 #include "record/config_file.h"
@@ -33,6 +34,20 @@ void CountCall() {
     RemoveWinningScreen();
   }
 }
+
+// The report shows only its kind; the log keeps what went wrong. A terminal
+// that went away fails the run, its report and its end alike: said once.
+class FailureLog {
+ public:
+  void operator()(const std::exception& failure) {
+    if (last_ == failure.what()) return;
+    last_ = failure.what();
+    host::LogEvent("failure: " + last_);
+  }
+
+ private:
+  std::string last_;
+};
 
 void MainFlow(std::string_view command_word) {
   if (IsSetupWord(command_word)) {
@@ -89,24 +104,29 @@ int RunProgram(host::Terminal& terminal, std::span<const std::string_view> argum
   Console console(terminal);
   ConsoleScope scope(console);
   Config = ConfigRecord{};
+  FailureLog log_failure;
   try {
     try {
       MainFlow(CommandWord(arguments));
     } catch (const Failure& failure) {
+      log_failure(failure);
       ErrorReport(failure.kind());
     } catch (const RunEnd&) {
     } catch (const host::Terminated&) {
       // Ended from outside: no report; the caller re-raises the signal.
-    } catch (const std::exception&) {  // out of memory, and the like
+    } catch (const std::exception& failure) {  // out of memory, and the like
+      log_failure(failure);
       ErrorReport(FailureKind::kOther);
     }
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     // The report itself could not be shown: the terminal is gone.
+    log_failure(failure);
   }
   CloseAllFiles();
   try {
     console.Finish();
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    log_failure(failure);
   }
   terminal.RestoreMode();
   return 0;

@@ -56,14 +56,14 @@ class TerminalSignalsIgnored {
   struct sigaction saved_quit_ {};
 };
 
-// Starts `path` with "/C" and the line; the exit status is not read. False
-// when the program cannot be started.
-bool StartAndWait(std::string path, std::string line) {
+// Starts `path` with "/C" and the line and waits for it; its wait status,
+// none when the program cannot be started.
+std::optional<int> StartAndWait(std::string path, std::string line) {
   std::string switch_c = "/C";
   char* argv[] = {path.data(), switch_c.data(), line.data(), nullptr};
 
   posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) return false;
+  if (posix_spawnattr_init(&attributes) != 0) return std::nullopt;
   // Looked at before SIGINT and SIGQUIT are ignored here below.
   sigset_t defaults;
   sigemptyset(&defaults);
@@ -78,14 +78,19 @@ bool StartAndWait(std::string path, std::string line) {
   pid_t child = 0;
   int error = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return false;
+  if (error != 0) return std::nullopt;
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return true;
+  return status;
 }
 
-void RunInterpreter(const std::string& interpreter, std::string_view command_line) {
+std::string HowItEnded(const std::string& path, int status) {
+  if (WIFSIGNALED(status)) return path + " was ended by signal " + std::to_string(WTERMSIG(status));
+  return path + " exited with status " + std::to_string(WEXITSTATUS(status));
+}
+
+std::string RunInterpreter(const std::string& interpreter, std::string_view command_line) {
   // An argument ends at its first NUL: such a line cannot be handed over whole.
   if (command_line.find('\0') != std::string_view::npos) Fail("a command line holds a NUL byte");
   std::string path = host::HostPath(interpreter);
@@ -95,52 +100,53 @@ void RunInterpreter(const std::string& interpreter, std::string_view command_lin
   console.Flush();
   bool was_raw = terminal.InRawMode();
   terminal.RestoreMode();
-  bool started = StartAndWait(path, std::string(command_line));
-  if (started) console.ForeignOutput();
+  std::optional<int> status = StartAndWait(path, std::string(command_line));
+  if (status) console.ForeignOutput();
   if (was_raw) terminal.EnterRawMode();
-  if (!started) Fail("cannot start the command interpreter " + path);
+  if (!status) Fail("cannot start the command interpreter " + path);
+  return HowItEnded(path, *status);
 }
 
 // The interpreter's messages, where DOS's own would stand: at the cursor.
-void Say(std::string_view message) { WriteText(message, kLineEnd); }
+std::string Say(std::string_view message) {
+  WriteText(message, kLineEnd);
+  return std::string(message);
+}
 
 // Deletes exactly the file `name` names: no wildcard is expanded, and a
 // directory is never removed (unlink refuses one).
-void Delete(std::string_view name) {
+std::string Delete(std::string_view name) {
   std::string path = host::HostPath(name);
-  if (unlink(path.c_str()) == 0) return;
+  if (unlink(path.c_str()) == 0) return "";
   switch (errno) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      Say("File not found");
-      break;
+      return Say("File not found");
     default:
-      Say("Access denied");
+      return Say("Access denied");
   }
 }
 
 // Stands in for \COMMAND.COM: the one command this program gives it.
-void RunBuiltIn(std::string_view command_line) {
+std::string RunBuiltIn(std::string_view command_line) {
   constexpr std::string_view kDel = "del ";
   if (command_line.size() > kDel.size() &&
       host::EqualsIgnoringCase(command_line.substr(0, kDel.size()), kDel)) {
-    Delete(command_line.substr(kDel.size()));
-    return;
+    return Delete(command_line.substr(kDel.size()));
   }
-  Say("Bad command or file name");
+  return Say("Bad command or file name");
 }
 
 }  // namespace
 
-void RunCommand(std::string_view command_line) {
+std::string RunCommand(std::string_view command_line) {
   if (command_line.size() > kLongestCommandLine) Fail("command line longer than 124 characters");
   if (std::optional<std::string> interpreter = InterpreterName()) {
-    RunInterpreter(*interpreter, command_line);
-  } else {
-    RunBuiltIn(command_line);
+    return RunInterpreter(*interpreter, command_line);
   }
+  return RunBuiltIn(command_line);
 }
 
 }  // namespace vella

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/command.h"
+#include "host/event_log.h"
 #include "host/failure.h"
 #include "record/config_record.h"
 
@@ -31,6 +32,15 @@ std::string DisplayFilePath(const ConfigRecord& record) {
 
 std::string DisplayFilePath() { return DisplayFilePath(Config); }
 
-void RemoveWinningScreen() { RunCommand("del " + DisplayFilePath()); }
+void RemoveWinningScreen() {
+  std::string command_line = "del " + DisplayFilePath();
+  std::string said = RunCommand(command_line);
+  LogCallEvent(said.empty() ? "winning screen removed (" + command_line + ")"
+                            : "winning screen removal (" + command_line + "): " + said);
+}
+
+void LogCallEvent(const std::string& event) {
+  host::LogEvent("call " + std::to_string(Config.TotalCalls) + ": " + event);
+}
 
 }  // namespace vella

@@ -15,8 +15,11 @@ namespace vella {
 std::string DisplayFilePath(const ConfigRecord& record);
 // The name for the record of the run.
 std::string DisplayFilePath();
-// Hands "del " and the display file's name to the command interpreter.
+// Hands "del " and the display file's name to the command interpreter, and
+// logs what came of it.
 void RemoveWinningScreen();
+// Logs `event` for the sysop, with the call that it happened on.
+void LogCallEvent(const std::string& event);
 
 }  // namespace vella
 

@@ -252,6 +252,7 @@ void MakeWinningScreen() {
   file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0,
                "the display file");
   file.SyncAndClose("the display file");
+  LogCallEvent("winning screen written to " + path);
   EndRun();  // the end of the run closes every other file
 }
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,31 @@ TEST(ConcurrencyTest, ExactlyOneCallWritesTheWinningScreenAndOneRemovesIt) {
   EXPECT_EQ(writers, 1);
   EXPECT_EQ(board.Read("log"), "del C:\\DISP\\HELLO1.BBS\n");
   EXPECT_EQ(board.Read("disp/HELLO1.BBS").size(), 1719u);
+}
+
+// Every run fails (the record's name is a directory) and logs it: each line
+// whole, one from each run.
+TEST(ConcurrencyTest, LogLinesFromRunsAtOnceAreEachWhole) {
+  testing::TempDir board;
+  board.MakeDirectory("work/VELLA-M.dat");
+  RunAtOnce(board / "work", kRuns, {"VELLAMORINTH_LOG=" + (board / "events.log").string()});
+
+  const std::regex line_form(
+      R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d vellamorinth\[([1-9]\d*)\]: )"
+      R"(failure: cannot open the configuration file)");
+  std::string text = board.Read("events.log");
+  std::set<std::string> pids;
+  size_t lines = 0;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1, ++lines) {
+    std::string line = text.substr(start, end - start);
+    std::smatch match;
+    EXPECT_TRUE(std::regex_match(line, match, line_form)) << line;
+    if (match.size() > 1) pids.insert(match[1]);
+  }
+  EXPECT_TRUE(text.ends_with('\n'));
+  EXPECT_EQ(lines, static_cast<size_t>(kRuns));
+  EXPECT_EQ(pids.size(), static_cast<size_t>(kRuns));
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "host/event_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "host/file.h"
+
+namespace vella::host {
+namespace {
+
+// 2025-06-01T14:03:07+02:00
+std::string TimeStamp(time_t when) {
+  tm local{};
+  char text[40];
+  if (localtime_r(&when, &local) == nullptr ||
+      strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0) {
+    return "0000-00-00T00:00:00";
+  }
+  std::string stamp = text;
+  if (stamp.size() > 2 && (stamp[stamp.size() - 5] == '+' || stamp[stamp.size() - 5] == '-')) {
+    stamp.insert(stamp.size() - 2, ":");
+  }
+  return stamp;
+}
+
+}  // namespace
+
+std::string EventLine(std::string_view event, time_t when, pid_t pid) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string line = TimeStamp(when) + " vellamorinth[" + std::to_string(pid) + "]: ";
+  for (char c : event) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      line += "\\x";
+      line += kHex[byte >> 4];
+      line += kHex[byte & 0xF];
+    } else {
+      line += c;
+    }
+  }
+  line += '\n';
+  return line;
+}
+
+void LogEvent(std::string_view event) {
+  const char* name = std::getenv("VELLAMORINTH_LOG");
+  if (name == nullptr || *name == '\0') return;
+  // Non-blocking, so a FIFO cannot hold the run up in open(); only a regular
+  // file is written, so nothing can block the write or end the run with
+  // SIGPIPE either.
+  File log(open(name, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+  struct stat status {};
+  if (!log.is_open() || fstat(log.fd(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  std::string line = EventLine(event, time(nullptr), getpid());
+  // One write is one line that no other writer splits; a short or failed
+  // write is not tried again, since a second write could land between
+  // another run's lines.
+  [[maybe_unused]] ssize_t written = write(log.fd(), line.data(), line.size());
+}
+
+}  // namespace vella::host

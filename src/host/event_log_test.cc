@@ -1,0 +1,77 @@
+#include "host/event_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace vella::host {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempDir;
+
+TEST(EventLogTest, OneLineWithLocalTimeAndPid) {
+  struct Case {
+    const char* tz;
+    time_t when;
+    std::string event;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"UTC0", 0, "failure: cannot open",
+       "1970-01-01T00:00:00+00:00 vellamorinth[42]: failure: cannot open\n"},
+      {"EET-2", 1700000000, "x", "2023-11-15T00:13:20+02:00 vellamorinth[42]: x\n"},
+      {"NST+3:30", 1700000000, "x", "2023-11-14T18:43:20-03:30 vellamorinth[42]: x\n"},
+      // A record's text may hold any byte: the event stays one line, and a
+      // DOS name keeps its backslashes.
+      {"UTC0", 0, "del C:\\A\nB\r\x1b[2J\x7f\x01 \xe9",
+       "1970-01-01T00:00:00+00:00 vellamorinth[42]: del C:\\A\\x0AB\\x0D\\x1B[2J\\x7F\\x01 \xe9\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    ScopedEnv tz("TZ", c.tz);
+    tzset();
+    EXPECT_EQ(EventLine(c.event, c.when, 42), c.line);
+  }
+  tzset();
+}
+
+TEST(EventLogTest, AppendsToARegularFileAndOtherwiseDoesNothing) {
+  TempDir dir;
+  const std::string log = (dir / "events.log").string();
+  {
+    ScopedEnv unset("VELLAMORINTH_LOG", nullptr);
+    LogEvent("not logged");
+    ScopedEnv empty("VELLAMORINTH_LOG", "");
+    LogEvent("not logged");
+  }
+  EXPECT_FALSE(dir.Exists("events.log"));
+
+  dir.Write("events.log", "earlier line\n");
+  {
+    ScopedEnv set("VELLAMORINTH_LOG", log.c_str());
+    LogEvent("first");
+    LogEvent("second");
+  }
+  std::string text = dir.Read("events.log");
+  EXPECT_TRUE(text.starts_with("earlier line\n")) << text;
+  EXPECT_NE(text.find("]: first\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("]: second\n")) << text;
+
+  // A directory, a FIFO nobody reads, a missing directory: nothing, at once.
+  dir.MakeDirectory("a directory");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (const char* name : {"a directory", "fifo", "missing/events.log"}) {
+    SCOPED_TRACE(name);
+    ScopedEnv set("VELLAMORINTH_LOG", (dir / name).c_str());
+    LogEvent("not logged");
+  }
+  EXPECT_FALSE(dir.Exists("missing"));
+}
+
+}  // namespace
+}  // namespace vella::host
