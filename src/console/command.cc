@@ -104,9 +104,14 @@ void RunInterpreter(const std::string& interpreter, std::string_view command_lin
 // The interpreter's messages, where DOS's own would stand: at the cursor.
 void Say(std::string_view message) { WriteText(message, kLineEnd); }
 
-// Deletes exactly the file `name` names: no wildcard is expanded, and a
-// directory is never removed (unlink refuses one).
+// Deletes exactly the file `name` names: no wildcard is expanded, a link
+// itself goes (never what it points to), and a directory is never removed
+// (unlink refuses one).
 void Delete(std::string_view name) {
+  if (!host::DriveIsMapped(name)) {
+    Say("Invalid drive specification");
+    return;
+  }
   std::string path = host::HostPath(name);
   if (unlink(path.c_str()) == 0) return;
   switch (errno) {
