@@ -1,7 +1,9 @@
 #include "app/config_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -146,10 +148,52 @@ TEST_F(ConfigFileTest, UnwritableFileFailsAndKeepsItsContent) {
 }
 
 TEST_F(ConfigFileTest, FullDiskFailsAtTheWrite) {
-  std::filesystem::create_symlink("/dev/full", dir / kConfigFileName);
   OpenConfigFile();
   ReadConfigRecord();
+  testing::ScopedFileSizeLimit full(100);
   EXPECT_EQ(FailureOf(WriteConfigRecord).kind(), FailureKind::kOther);
+}
+
+// A record reached through a link is used, but only a regular file holds
+// one: anything else fails at once, without blocking in open() and without
+// waiting for a lock.
+TEST_F(ConfigFileTest, OnlyARegularFileIsTheRecord) {
+  ConfigRecord shared;
+  shared.TotalCalls = 7;
+  RecordBytes shared_bytes = EncodeRecord(shared);
+  dir.Write("elsewhere/VELLA-M.dat", std::string(shared_bytes.begin(), shared_bytes.end()));
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::filesystem::path target;  // what the record's name links to; empty: the FIFO itself
+    bool usable;
+  };
+  const Case cases[] = {
+      {"link to a record", dir / "elsewhere/VELLA-M.dat", true},
+      {"link to /dev/null", "/dev/null", false},
+      {"link to a terminal", "/dev/tty", false},
+      {"link to a FIFO", dir / "fifo", false},
+      {"FIFO", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / kConfigFileName);
+    if (c.target.empty()) {
+      ASSERT_EQ(mkfifo((dir / kConfigFileName).c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink(c.target, dir / kConfigFileName);
+    }
+    if (c.usable) {
+      CountOneCall();
+    } else {
+      EXPECT_EQ(FailureOf(OpenConfigFile).kind(), FailureKind::kOther);
+    }
+    CloseAllFiles();
+  }
+  std::string linked = dir.Read("elsewhere/VELLA-M.dat");
+  RecordBytes counted{};
+  std::copy(linked.begin(), linked.end(), counted.begin());
+  EXPECT_EQ(DecodeRecord(counted).TotalCalls, 8);
 }
 
 TEST_F(ConfigFileTest, UnusableDirectoryEntriesFail) {

@@ -4,6 +4,9 @@
 #ifndef VELLA_TESTS_SUPPORT_TEMP_DIR_H_
 #define VELLA_TESTS_SUPPORT_TEMP_DIR_H_
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -69,6 +72,20 @@ class ScopedEnv {
   std::string name_;
   bool had_value_ = false;
   std::string old_value_;
+};
+
+// A full disk for this process: for the scope's lifetime no file may grow
+// past `bytes` (a write beyond fails with EFBIG, and SIGXFSZ is ignored).
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes);
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  struct sigaction previous_action_ {};
 };
 
 }  // namespace vella::testing
