@@ -121,6 +121,15 @@ struct PlainRun {
 PlainRun RunWithoutTerminal(const PlainRunOptions& options,
                             std::chrono::milliseconds timeout = 10s);
 
+// Starts the program without a terminal and without waiting for it, for
+// tests that race runs or kill them: standard input a file holding
+// `options.input`, standard output the file `output` (created or emptied).
+// Only the fields args, cwd, env, program and clean_env count.
+pid_t StartWithoutTerminal(const PlainRunOptions& options, const std::string& output = "/dev/null");
+// Waits for a run that StartWithoutTerminal started; its exit status, or 128
+// + the signal that ended it.
+int WaitForRun(pid_t pid);
+
 }  // namespace vella::testing
 
 #endif  // VELLA_TESTS_SUPPORT_PTY_SESSION_H_
