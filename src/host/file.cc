@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "host/failure.h"
 #include "host/letter_case.h"
@@ -145,14 +146,20 @@ void UnlockRange(int fd, off_t start, off_t length) {
 
 namespace {
 
+// Where `path` ends its directory: the directory with its "/" (empty for the
+// working directory), and the name in it.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
 // A temporary file beside the one it is to replace, removed again unless it
 // took that file's place.
 class TemporaryFile {
  public:
   TemporaryFile(const std::string& beside, mode_t mode, std::string_view what) {
-    size_t slash = beside.rfind('/');
-    std::string directory = slash == std::string::npos ? "" : beside.substr(0, slash + 1);
-    std::string base = beside.substr(slash == std::string::npos ? 0 : slash + 1);
+    auto [directory, base] = SplitPath(beside);
     // The process id keeps two writers apart; a stray file that a crashed
     // one left under this run's id is stepped around.
     for (int attempt = 0; !file_.is_open(); ++attempt) {
@@ -185,10 +192,8 @@ class TemporaryFile {
 };
 
 void SyncDirectory(const std::string& file_path, std::string_view what) {
-  size_t slash = file_path.rfind('/');
-  std::string directory = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : file_path.substr(0, slash);
+  std::string directory = SplitPath(file_path).first;
+  if (directory.empty()) directory = ".";
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) Fail("cannot open the directory of " + std::string(what));
   File(fd).SyncAndClose("the directory of " + std::string(what));

@@ -64,40 +64,6 @@ class BusyBoardTest : public ::testing::Test {
             .input = std::move(input)};
   }
 
-  // Holds a write lock on bytes of the record's file, as another run would.
-  // Nothing in this process may open and close the file meanwhile: that
-  // would let go of the lock.
-  class HeldLock {
-   public:
-    HeldLock(const std::filesystem::path& file, off_t start, off_t length)
-        : fd_(open(file.c_str(), O_RDWR | O_CLOEXEC)) {
-      struct flock lock {};
-      lock.l_type = F_WRLCK;
-      lock.l_whence = SEEK_SET;
-      lock.l_start = start;
-      lock.l_len = length;
-      EXPECT_EQ(fcntl(fd_, F_SETLK, &lock), 0);
-    }
-    ~HeldLock() { Release(); }
-    void Release() {
-      if (fd_ >= 0) close(fd_);
-      fd_ = -1;
-    }
-
-   private:
-    int fd_;
-  };
-
-  template <typename Condition>
-  static bool WaitFor(PtySession& s, Condition condition,
-                      milliseconds timeout = milliseconds(5000)) {
-    for (Clock::time_point deadline = Clock::now() + timeout; Clock::now() < deadline;) {
-      if (condition()) return true;
-      s.Pump(milliseconds(5));
-    }
-    return condition();
-  }
-
   TempDir board;
 };
 
@@ -139,7 +105,7 @@ TEST_F(BusyBoardTest, TheLuckyCallRemovesTheScreenHoweverItOverlapsTheWriter) {
     ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
     Clock::time_point shown = Clock::now();
     PtySession lucky(OnTerminal());
-    ASSERT_TRUE(WaitFor(lucky, [&] { return TotalCalls() == 100; }));
+    ASSERT_TRUE(PumpUntil(lucky, [&] { return TotalCalls() == 100; }));
     // A call that only counts goes through while the writer pauses.
     Clock::time_point started = Clock::now();
     PtySession ordinary(OnTerminal());

@@ -114,20 +114,11 @@ class SignalTest : public ::testing::Test {
     EXPECT_EQ(s.oracle().CursorShape(), CursorShapeKind::kBlock);
   }
 
-  template <typename Condition>
-  static bool WaitFor(PtySession& s, Condition condition,
-                      milliseconds timeout = milliseconds(5000)) {
-    for (Clock::time_point deadline = Clock::now() + timeout; Clock::now() < deadline;) {
-      if (condition()) return true;
-      s.Pump(milliseconds(5));
-    }
-    return condition();
-  }
   static bool WaitForCursor(PtySession& s, int row, int column) {
-    return WaitFor(s, [&] { return s.CursorRow() == row && s.CursorColumn() == column; });
+    return PumpUntil(s, [&] { return s.CursorRow() == row && s.CursorColumn() == column; });
   }
   static bool WaitForRawMode(PtySession& s) {
-    return WaitFor(s, [&] { return (s.Mode().c_lflag & ICANON) == 0; });
+    return PumpUntil(s, [&] { return (s.Mode().c_lflag & ICANON) == 0; });
   }
 
   static void Reply(PtySession& s, int row, int column, const std::string& prompt, int reply_column,
@@ -157,12 +148,12 @@ class SignalTest : public ::testing::Test {
     s.Send("rd\r");
     AnswerTheRest(s);
     ASSERT_TRUE(WaitForCursor(s, 18, 72));
-    ASSERT_TRUE(WaitFor(s, [&] { return !s.CursorVisible(); }));
+    ASSERT_TRUE(PumpUntil(s, [&] { return !s.CursorVisible(); }));
     if (stage == Stage::kQuestion) return;
     s.Send("y");
     ASSERT_TRUE(WaitForCursor(s, 6, 10));
     ASSERT_TRUE(
-        WaitFor(s, [&] { return s.oracle().CursorShape() == CursorShapeKind::kUnderline; }));
+        PumpUntil(s, [&] { return s.oracle().CursorShape() == CursorShapeKind::kUnderline; }));
   }
 
   TempDir board;
@@ -222,22 +213,16 @@ TEST_F(SignalTest, TerminationWhileWaitingForTheRecordEndsAtOnceCountingNothing)
   const std::string before = WriteRecord(41, 1000);
   for (const Termination& t : kTerminations) {
     SCOPED_TRACE(t.name);
-    int fd = open((board / "work/VELLA-M.dat").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_len = static_cast<off_t>(kRecordSize);
-    ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
+    HeldLock lock(board / "work/VELLA-M.dat", 0, static_cast<off_t>(kRecordSize));
     PtySession s(Options());
-    bool waits = WaitFor(s, [&] { return HasOpen(s.pid(), board / "work/VELLA-M.dat"); });
+    bool waits = PumpUntil(s, [&] { return HasOpen(s.pid(), board / "work/VELLA-M.dat"); });
     s.Pump(milliseconds(100));
     EXPECT_EQ(s.ExitStatus(), -1);  // still waiting for the lock
     Clock::time_point sent = Clock::now();
     s.Signal(t.signal);
     bool ended = s.WaitForExit(milliseconds(5000));
     Clock::duration took = Clock::now() - sent;
-    close(fd);  // releases the lock (reading the file in here would, too)
+    lock.Release();  // before the file is read in here, which would release it too
     ASSERT_TRUE(waits);
     ASSERT_TRUE(ended);
     EXPECT_LT(took, milliseconds(1000));
@@ -338,7 +323,7 @@ TEST_F(SignalTest, StopRestoresTheTerminalAndContinueRedrawsTheModel) {
       EXPECT_TRUE(s.WaitForText(16, 10, "Left/Right Arrow , Insert , Backspace , Del Keys Active"));
       EXPECT_TRUE(WaitForCursor(s, 6, 10));
       EXPECT_TRUE(
-          WaitFor(s, [&] { return s.oracle().CursorShape() == CursorShapeKind::kUnderline; }));
+          PumpUntil(s, [&] { return s.oracle().CursorShape() == CursorShapeKind::kUnderline; }));
       s.Send("abc\r");
       for (int row = 7; row <= 11; ++row) {
         ASSERT_TRUE(WaitForCursor(s, row, 10));

@@ -99,6 +99,18 @@ class PtySession {
   std::string raw_;
 };
 
+// Reads the session's output until `condition` holds or the time is up;
+// whether it holds.
+template <typename Condition>
+bool PumpUntil(PtySession& session, Condition condition, std::chrono::milliseconds timeout = 5s) {
+  for (auto deadline = std::chrono::steady_clock::now() + timeout;
+       std::chrono::steady_clock::now() < deadline;) {
+    if (condition()) return true;
+    session.Pump(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
 // The same program with standard input and output that are no terminal.
 struct PlainRunOptions {
   std::vector<std::string> args{};

@@ -74,6 +74,21 @@ class ScopedEnv {
   std::string old_value_;
 };
 
+// A write lock on bytes of a file, held as another process would hold it.
+// Locks are the process's: opening and closing the file anywhere else in it
+// lets go of this one too.
+class HeldLock {
+ public:
+  HeldLock(const std::filesystem::path& file, off_t start, off_t length);
+  ~HeldLock() { Release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  void Release();
+
+ private:
+  int fd_ = -1;
+};
+
 // A full disk for this process: for the scope's lifetime no file may grow
 // past `bytes` (a write beyond fails with EFBIG, and SIGXFSZ is ignored).
 class ScopedFileSizeLimit {
