@@ -24,6 +24,8 @@ class DosPathTest : public ::testing::Test {
     disk.MakeDirectory("Data");
     disk.MakeDirectory("data");
     disk.MakeDirectory("my disp");
+    disk.MakeDirectory("z@");
+    disk.MakeDirectory("z[");
   }
 
   TempDir disk;
@@ -53,6 +55,10 @@ TEST_F(DosPathTest, MapsDrivesSeparatorsAndLetterCase) {
       {"C:\\data", root + "/data"},
       {"C:\\dAtA", root + "/DATA"},
       {"C:\\MY DISP\\HELLO1.BBS", root + "/my disp/HELLO1.BBS"},
+      // Only a to z have a case: z does, its neighbours and those of a do not.
+      {"C:\\Z@", root + "/z@"},
+      {"C:\\z`", root + "/z`"},
+      {"C:\\z{", root + "/z{"},
       {"C:WC30", root + "/wc30"},
       {"C:", root},
       {"C:\\", root},

@@ -147,7 +147,7 @@ TEST_F(CountedRunTest, UnwritableRecordShowsTheErrorReportAndKeepsTheFile) {
 
 // A record that cannot grow (a full disk), and a link to something that is no
 // file (which would "count" into nothing, or hang in open()), fail at once.
-TEST_F(CountedRunTest, ARecordThatCannotBeWrittenOrIsNoFileShowsTheErrorReport) {
+TEST_F(CountedRunTest, ARecordThatCannotBeWrittenOrIsNoFileShowsTheErrorReportAndHandsBackColour7) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   struct Case {
     const char* name;
@@ -172,6 +172,46 @@ TEST_F(CountedRunTest, ARecordThatCannotBeWrittenOrIsNoFileShowsTheErrorReport) 
     Run(session);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     ExpectUnexpectedError(session.oracle());
+    // What the board writes next is in the ordinary colours, not light red.
+    testing::TerminalOracle then(25, 80);
+    then.Feed(session.RawOutput());
+    then.Feed("X");
+    EXPECT_EQ(then.Cell(4, 1).character, U'X');
+    EXPECT_EQ(then.Cell(4, 1).foreground, 7);
+    EXPECT_EQ(then.Cell(4, 1).background, 0);
+  }
+}
+
+// The count and the decision on it in 32-bit arithmetic that wraps.
+TEST_F(CountedRunTest, CountsAndDecidesWithWrappingArithmetic) {
+  struct Case {
+    int32_t total_calls, lucky_call;
+    std::string saved;  // bytes 128 to 131 after the run
+    bool winning_screen;
+  };
+  const Case cases[] = {
+      {-1, 5, std::string("\0\0\0\0", 4), false},
+      {INT32_MAX, 0, std::string("\0\0\0\x80", 4), false},
+      {INT32_MIN, 0, std::string("\x01\0\0\x80", 4), false},
+      {-2, 0, "\xff\xff\xff\xff", true},
+      {INT32_MAX - 1, INT32_MIN, "\xff\xff\xff\x7f", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.total_calls) + " of " + std::to_string(c.lucky_call));
+    ConfigRecord record;
+    record.DisplayDir = ".";
+    record.HelloName = "HELLO1";
+    record.TotalCalls = c.total_calls;
+    record.LuckyCall = c.lucky_call;
+    dir.Write(kRecordName, testing::RecordFileBytes(record));
+    // A key ends the winning screen's pause at once.
+    PlainRun run = RunWithoutTerminal({.cwd = dir.path(), .input = "x"});
+    EXPECT_EQ(run.exit_status, 0);
+    std::string file = dir.Read(kRecordName);
+    ASSERT_EQ(file.size(), kRecordSize);
+    EXPECT_EQ(file.substr(kTotalCallsOffset, 4), c.saved);
+    EXPECT_EQ(dir.Exists("HELLO1.BBS"), c.winning_screen);
+    if (c.winning_screen) std::filesystem::remove(dir / "HELLO1.BBS");
   }
 }
 

@@ -92,7 +92,13 @@ TEST_F(SetupMenuTest, WholeSetupWithEverySetting) {
   ASSERT_TRUE(s.WaitForText(
       11, 2, "Enter the full path to your display directory....[eg.] c:\\wc30\\disp\\ "));
   Reply(12, 15, "Drive,Path... ", 31, "c:\\wc30\\disp\\");
-  Reply(14, 2, "Enter the hello screen you want use. (HELLO#, no ext needed )", 65, "HELLO1");
+  // Two more refusals push "Redo from start" down to row 19.
+  const std::string hello = "Enter the hello screen you want use. (HELLO#, no ext needed )";
+  Reply(14, 2, hello, 65, "HELLO,1");
+  ASSERT_TRUE(s.WaitForText(16, 1, "Redo from start"));
+  Reply(17, 1, hello, 64, "HELLO,2");
+  ASSERT_TRUE(s.WaitForText(19, 1, "Redo from start"));
+  Reply(20, 1, hello, 64, "HELLO1");
   ASSERT_TRUE(
       s.WaitForText(16, 2, "You can add 6 lines of text with 60 charatures per line to the"));
   ASSERT_TRUE(
@@ -122,6 +128,8 @@ TEST_F(SetupMenuTest, WholeSetupWithEverySetting) {
     EXPECT_EQ(s.Cell(5, 10 * d + 9).character, U'|');
   }
   ASSERT_TRUE(s.WaitForText(16, 10, "Left/Right Arrow , Insert , Backspace , Del Keys Active"));
+  EXPECT_EQ(s.RowText(19).substr(0, 79), Blanks(79));
+  EXPECT_EQ(s.RowText(20).substr(0, 61), hello);  // below the wipe
   EXPECT_EQ(s.Cell(16, 10).foreground, 11);
   EXPECT_EQ(s.RowText(1).substr(14, 47), "Configuration Menu for VELLAMORINTH Version 1.0");
   ASSERT_TRUE(WaitForCursor(6, 10));
@@ -142,9 +150,18 @@ TEST_F(SetupMenuTest, WholeSetupWithEverySetting) {
   // Line 2 ends with Escape, which keeps what was typed.
   ASSERT_TRUE(WaitForCursor(7, 10));
   s.Send("second line\x1b");
+  // Line 3: all 60 columns typed, then a 61st key, which takes the last one.
   ASSERT_TRUE(WaitForCursor(8, 10));
-  // Lines 3 to 6 end at once.
-  s.Send("\r\r\r\r");
+  const std::string full = "`az{@AZ[ the quick brown fox jumps over the lazy dog 1234567";
+  ASSERT_EQ(full.size(), 60u);
+  s.Send(full + "z");
+  ASSERT_TRUE(s.WaitForText(8, 10, "`az{@AZ[ the quick brown fox jumps over the lazy dog 123456z "))
+      << s.RowText(8);
+  ASSERT_TRUE(WaitForCursor(8, 69));
+  s.Send("\r");
+  // Lines 4 to 6 end at once.
+  ASSERT_TRUE(WaitForCursor(9, 10));
+  s.Send("\r\r\r");
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_EQ(s.ExitStatus(), 0);
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(s.RowText(row), Blanks(80)) << row;
@@ -160,7 +177,9 @@ TEST_F(SetupMenuTest, WholeSetupWithEverySetting) {
   EXPECT_EQ(record.LuckyCall, 1300);
   EXPECT_EQ(record.BottomLines[0].Text(), Field("HELLO WORLD!", 60));
   EXPECT_EQ(record.BottomLines[1].Text(), Field("SECOND LINE", 60));
-  for (size_t i = 2; i < 6; ++i) EXPECT_EQ(record.BottomLines[i].Text(), Blanks(60)) << i;
+  EXPECT_EQ(record.BottomLines[2].Text(),
+            "`AZ{@AZ[ THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 123456Z");
+  for (size_t i = 3; i < 6; ++i) EXPECT_EQ(record.BottomLines[i].Text(), Blanks(60)) << i;
 }
 
 TEST_F(SetupMenuTest, DeclinedEditingSavesZeroBottomLines) {

@@ -23,6 +23,14 @@ inline ConfigRecord RecordInFile(std::string_view file) {
   return DecodeRecord(bytes);
 }
 
+// A file of `size` bytes in which neighbouring bytes differ, so that any byte
+// moved, lost or rewritten shows.
+inline std::string PatternBytes(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  return bytes;
+}
+
 }  // namespace vella::testing
 
 #endif  // VELLA_TESTS_SUPPORT_RECORD_BYTES_H_
