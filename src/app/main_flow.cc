@@ -23,16 +23,22 @@ void CountCall() {
   ReadConfigRecord();
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
   WriteConfigRecord();
+  const bool writes = Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1);
+  // Before the record is let go: the lucky call, which may count next, must
+  // find the writer at work and wait for it.
+  if (writes) LockDisplayFile();
   CloseConfigFile();
-  // A signal from outside that came while the record was being saved ends
-  // the run now that the record is on disk.
-  host::ThrowIfTerminated();
   SetColor(11, 0);
-  if (Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1)) {
+  // A signal from outside that came while the record was being saved ends
+  // the run now that the record is on disk, and once the display file it
+  // calls for is written or removed (the writer's pause ends at once).
+  if (writes) {
     MakeWinningScreen();
   } else if (Config.TotalCalls == Config.LuckyCall) {
+    LockDisplayFile();  // a writer still in its pause finishes first
     RemoveWinningScreen();
   }
+  host::ThrowIfTerminated();
 }
 
 // The report shows only its kind; the log keeps what went wrong. A terminal

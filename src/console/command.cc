@@ -113,9 +113,13 @@ std::string Say(std::string_view message) {
   return std::string(message);
 }
 
-// Deletes exactly the file `name` names: no wildcard is expanded, and a
-// directory is never removed (unlink refuses one).
+// Deletes exactly the file `name` names: no wildcard is expanded, a link
+// itself goes (never what it points to), and a directory is never removed
+// (unlink refuses one).
 std::string Delete(std::string_view name) {
+  if (!host::DriveIsMapped(name)) {
+    return Say("Invalid drive specification");
+  }
   std::string path = host::HostPath(name);
   if (unlink(path.c_str()) == 0) return "";
   switch (errno) {

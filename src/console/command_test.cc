@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "console/screen.h"
@@ -43,6 +44,8 @@ TEST_F(CommandTest, TheBuiltInDeletesExactlyTheOneFileNamed) {
                           "my disp/hello1.bbs",  "d;touch PWNED/HELLO.BBS", "$(touch P)/X.BBS",
                           "a`touch Q`&|>x/H.BBS"};
   for (const char* file : kFiles) disk.Write(file, "x");
+  disk.Write("target.bbs", "x");
+  std::filesystem::create_symlink(disk / "target.bbs", disk / "disp/link.bbs");
   struct Case {
     std::string line;
     std::string gone;  // the one file that goes; empty: none
@@ -60,6 +63,8 @@ TEST_F(CommandTest, TheBuiltInDeletesExactlyTheOneFileNamed) {
       {"del C:\\a`touch Q`&|>x\\H.BBS", "a`touch Q`&|>x/H.BBS", ""},
       {"del C:\\DISP\\GONE.BBS", "", "File not found"},
       {"del C:\\NODIR\\GONE.BBS", "", "File not found"},
+      {"del C:\\DISP\\LINK.BBS", "disp/link.bbs", ""},  // the link, not what it names
+      {"del Q:\\DISP\\HELLO2.BBS", "", "Invalid drive specification"},
       {"del C:\\DISP", "", "Access denied"},  // never a directory
       {"del C:\\DISP\\", "", "Access denied"},
       {"dir C:\\DISP", "", "Bad command or file name"},
@@ -87,6 +92,7 @@ TEST_F(CommandTest, TheBuiltInDeletesExactlyTheOneFileNamed) {
     row = state().row < 20 ? state().row + 1 : 1;
   }
   EXPECT_TRUE(disk.Exists("disp"));
+  EXPECT_TRUE(disk.Exists("target.bbs"));
   EXPECT_FALSE(disk.Exists("PWNED"));
   EXPECT_FALSE(disk.Exists("P"));
   EXPECT_FALSE(disk.Exists("Q"));
@@ -112,7 +118,7 @@ TEST_F(CommandTest, NamesThatNameNoHostFileFail) {
   disk.Write("disp/hello1.bbs", "x");
   const std::string cases[] = {std::string("del C:\\DISP\\HELLO1.BBS\0", 23),
                                std::string("del C:\\DISP\\HEL\0LO1.BBS", 24),
-                               "del Q:\\DISP\\HELLO1.BBS"};
+                               "del C:\\..\\DISP\\HELLO1.BBS"};
   for (const std::string& line : cases) {
     SCOPED_TRACE(line);
     EXPECT_THROW(RunCommand(line), Failure);

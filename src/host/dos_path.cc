@@ -26,7 +26,21 @@ std::vector<std::string_view> Components(std::string_view name) {
   return parts;
 }
 
+bool HasDrive(std::string_view dos_name) {
+  return dos_name.size() >= 2 && dos_name[1] == ':' && IsLetter(dos_name[0]);
+}
+
+// The directory the drive stands for; null when it has none.
+const char* DriveDirectory(char drive) {
+  const char* directory = std::getenv(DriveVariable(drive).c_str());
+  return directory == nullptr || *directory == '\0' ? nullptr : directory;
+}
+
 }  // namespace
+
+bool DriveIsMapped(std::string_view dos_name) {
+  return !HasDrive(dos_name) || DriveDirectory(dos_name[0]) != nullptr;
+}
 
 std::string DriveVariable(char drive) {
   return std::string("VELLAMORINTH_DRIVE_") + UpperAtoZ(drive);
@@ -37,11 +51,11 @@ std::string HostPath(std::string_view dos_name) {
 
   std::string path;  // the directory resolved so far; empty: the working directory
   bool on_drive = false;
-  if (dos_name.size() >= 2 && dos_name[1] == ':' && IsLetter(dos_name[0])) {
-    std::string variable = DriveVariable(dos_name[0]);
-    const char* directory = std::getenv(variable.c_str());
-    if (directory == nullptr || *directory == '\0')
-      Fail("drive " + std::string(1, UpperAtoZ(dos_name[0])) + ": is not mapped; set " + variable);
+  if (HasDrive(dos_name)) {
+    const char* directory = DriveDirectory(dos_name[0]);
+    if (directory == nullptr)
+      Fail("drive " + std::string(1, UpperAtoZ(dos_name[0])) + ": is not mapped; set " +
+           DriveVariable(dos_name[0]));
     path = directory;
     on_drive = true;
     dos_name.remove_prefix(2);

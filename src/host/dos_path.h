@@ -14,6 +14,9 @@ namespace vella::host {
 // The environment variable that maps `drive` (a letter, either case).
 std::string DriveVariable(char drive);
 
+// False when `dos_name` begins with a drive that has no mapping.
+bool DriveIsMapped(std::string_view dos_name);
+
 // The host path that `dos_name` stands for. With a drive, the rest is taken
 // from the drive's directory ("C:X" as "C:\X"), and "." and ".." are resolved
 // within it: a name never leads out of its drive. Without one it is relative

@@ -2,13 +2,18 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "host/failure.h"
 #include "host/letter_case.h"
+#include "host/signals.h"
 
 namespace vella::host {
 
@@ -59,13 +64,164 @@ void File::WriteAt(std::span<const uint8_t> bytes, off_t offset, std::string_vie
   }
 }
 
+namespace {
+
+// fsync fails with EINVAL on files that cannot be synced (a device such as
+// /dev/null); the data went where the file points, which is all we can ask.
+bool Synced(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
+
+}  // namespace
+
+void File::Sync(std::string_view what) const {
+  if (!Synced(fd_)) Fail("cannot put " + std::string(what) + " on disk");
+}
+
 void File::SyncAndClose(std::string_view what) {
   if (fd_ < 0) return;
-  // fsync fails with EINVAL on files that cannot be synced (a device such as
-  // /dev/null); the data went where the file points, which is all we can ask.
-  bool synced = fsync(fd_) == 0 || errno == EINVAL || errno == EROFS;
+  bool synced = Synced(fd_);
   bool closed = close(Release()) == 0 || errno == EINTR;
   if (!synced || !closed) Fail("cannot put " + std::string(what) + " on disk");
+}
+
+File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) Fail("cannot open " + std::string(what));
+  File file(fd);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    Fail(std::string(what) + " is not a regular file");
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    Fail("cannot open " + std::string(what));
+  return file;
+}
+
+std::chrono::milliseconds LockLimit() {
+  constexpr std::chrono::seconds kDefault(30);
+  const char* text = std::getenv("VELLAMORINTH_LOCK_SECONDS");
+  if (text == nullptr) return kDefault;
+  std::string_view digits = text;
+  if (digits.empty() || digits.size() > 6 ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return kDefault;
+  return std::chrono::seconds(std::stoi(std::string(digits)));
+}
+
+bool LockRange(int fd, off_t start, off_t length, TerminationDuringLock termination,
+               std::string_view what, LockType type) {
+  struct flock lock {};
+  lock.l_type = type == LockType::kShared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  // Asked for again and again rather than waited for in the kernel, so that
+  // a termination signal and the time limit are seen however they come.
+  using std::chrono::milliseconds;
+  const auto deadline = std::chrono::steady_clock::now() + LockLimit();
+  milliseconds pause(1);
+  bool (*stop)() = termination == TerminationDuringLock::kEndsTheWait
+                       ? +[] { return PendingTermination() != 0; }
+                       : +[] { return false; };
+  for (;;) {
+    if (fcntl(fd, F_SETLK, &lock) == 0) return true;
+    if (errno == ENOLCK || errno == EINVAL) return false;
+    if (errno != EACCES && errno != EAGAIN && errno != EINTR)
+      Fail("cannot lock " + std::string(what));
+    if (termination == TerminationDuringLock::kEndsTheWait) ThrowIfTerminated();
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) Fail("waited too long for the lock on " + std::string(what));
+    PollUnlessSignalled(nullptr, 0,
+                        std::min(pause, std::chrono::ceil<milliseconds>(deadline - now)), stop);
+    pause = std::min(pause * 2, milliseconds(16));
+  }
+}
+
+void UnlockRange(int fd, off_t start, off_t length) {
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  fcntl(fd, F_SETLK, &lock);  // cannot fail on a range this process may hold
+}
+
+namespace {
+
+// Where `path` ends its directory: the directory with its "/" (empty for the
+// working directory), and the name in it.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// A temporary file beside the one it is to replace, removed again unless it
+// took that file's place.
+class TemporaryFile {
+ public:
+  TemporaryFile(const std::string& beside, mode_t mode, std::string_view what) {
+    auto [directory, base] = SplitPath(beside);
+    // The process id keeps two writers apart; a stray file that a crashed
+    // one left under this run's id is stepped around.
+    for (int attempt = 0; !file_.is_open(); ++attempt) {
+      path_ = directory + "." + base + "." + std::to_string(getpid()) + "." +
+              std::to_string(attempt) + ".tmp";
+      int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd >= 0) {
+        file_ = File(fd);
+      } else if (errno != EEXIST || attempt == 99) {
+        path_.clear();
+        Fail("cannot create " + std::string(what));
+      }
+    }
+  }
+  ~TemporaryFile() {
+    file_.Close();
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  File& file() { return file_; }
+  const std::string& path() const { return path_; }
+  // It is in place under its new name: nothing to remove.
+  void Renamed() { path_.clear(); }
+
+ private:
+  File file_;
+  std::string path_;
+};
+
+void SyncDirectory(const std::string& file_path, std::string_view what) {
+  std::string directory = SplitPath(file_path).first;
+  if (directory.empty()) directory = ".";
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) Fail("cannot open the directory of " + std::string(what));
+  File(fd).SyncAndClose("the directory of " + std::string(what));
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& path, std::string_view bytes, std::string_view what) {
+  mode_t mode = 0666;  // a new file: as the umask allows
+  bool replacing = false;
+  struct stat old;
+  if (lstat(path.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) Fail(std::string(what) + " is not a regular file");
+    mode = old.st_mode & 07777;
+    replacing = true;
+  } else if (errno != ENOENT) {
+    Fail("cannot look at " + std::string(what));
+  }
+  TemporaryFile temporary(path, mode, what);
+  if (replacing && fchmod(temporary.file().fd(), mode) != 0)
+    Fail("cannot give " + std::string(what) + " its permissions");
+  temporary.file().WriteAt(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                           0, what);
+  temporary.file().SyncAndClose(what);
+  if (rename(temporary.path().c_str(), path.c_str()) != 0)
+    Fail("cannot put " + std::string(what) + " in place");
+  temporary.Renamed();
+  SyncDirectory(path, what);
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {

@@ -1,11 +1,13 @@
 // File access for the program: an owned descriptor that is closed however the
-// run ends, and the case-insensitive name lookup that files copied from a DOS
-// disk need.
+// run ends, opening that never blocks and takes only regular files, byte-range
+// locks that a run waits for within a limit, whole-file replacement by rename,
+// and the case-insensitive name lookup that files copied from a DOS disk need.
 #ifndef VELLA_HOST_FILE_H_
 #define VELLA_HOST_FILE_H_
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,12 +37,50 @@ class File {
   size_t ReadAt(std::span<uint8_t> buffer, off_t offset, std::string_view what) const;
   // Writes every byte at `offset`: a short write (full disk) is a failure.
   void WriteAt(std::span<const uint8_t> bytes, off_t offset, std::string_view what) const;
+  // Puts the data on disk.
+  void Sync(std::string_view what) const;
   // Puts the data on disk and closes.
   void SyncAndClose(std::string_view what);
 
  private:
   int fd_ = -1;
 };
+
+// Opens `path` (links followed) with `flags` (O_CLOEXEC and O_NOCTTY added)
+// without ever blocking in open(), as a FIFO or a device would. Fails unless
+// what it opened is a regular file.
+File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what);
+
+// How long a run waits for a lock: VELLAMORINTH_LOCK_SECONDS (whole seconds)
+// when it holds a number, otherwise 30 seconds.
+std::chrono::milliseconds LockLimit();
+
+enum class TerminationDuringLock {
+  kEndsTheWait,  // Terminated is thrown, at once
+  kWaitGoesOn,   // work already begun must be finished first
+};
+
+enum class LockType {
+  kWrite,   // this process alone
+  kShared,  // among readers; no writer meanwhile
+};
+
+// Takes a lock on `length` bytes of `fd` from `start` (a range past the
+// end of the file changes no byte of it), waiting at most LockLimit(): longer
+// is a failure naming `what`. False when the file system has no locks.
+// Locks are the process's: closing any descriptor of the file lets go of all.
+bool LockRange(int fd, off_t start, off_t length, TerminationDuringLock termination,
+               std::string_view what, LockType type = LockType::kWrite);
+void UnlockRange(int fd, off_t start, off_t length);
+
+// Replaces the file `path` with `bytes`, so that a reader finds the old bytes
+// or the new ones, whole, and a crash leaves one of the two: written into a
+// temporary file beside it, put on disk, renamed over the name, and the
+// directory put on disk. `path` itself must be absent or a regular file (a
+// link is neither followed nor replaced); an existing one keeps its
+// permission bits. A failure (a full disk) leaves the old file and no
+// temporary one.
+void ReplaceFile(const std::string& path, std::string_view bytes, std::string_view what);
 
 // The entry of `directory` (empty: the working directory) that names `name`:
 // `name` itself when it exists, otherwise the first entry in byte order that

@@ -1,8 +1,11 @@
 #include "host/signals.h"
 
+#include <errno.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -89,6 +92,27 @@ int PendingTermination() { return termination; }
 
 void ThrowIfTerminated() {
   if (int signal = termination; signal != 0) throw Terminated{signal};
+}
+
+int PollUnlessSignalled(pollfd* fds, nfds_t count, std::optional<std::chrono::milliseconds> timeout,
+                        bool (*stop)()) {
+  sigset_t recorded = RecordedSignals();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &recorded, &previous);
+  int result = -1;
+  int error = EINTR;
+  if (!stop()) {
+    timespec limit{};
+    if (timeout) {
+      long long ms = std::clamp<long long>(timeout->count(), 0, 1LL << 30);
+      limit = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    }
+    result = ppoll(fds, count, timeout ? &limit : nullptr, &previous);
+    error = errno;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return result;
 }
 
 bool TakeStopRequest() { return Take(stop_request); }

@@ -4,7 +4,11 @@
 #ifndef VELLA_HOST_SIGNALS_H_
 #define VELLA_HOST_SIGNALS_H_
 
+#include <poll.h>
 #include <signal.h>
+
+#include <chrono>
+#include <optional>
 
 namespace vella::host {
 
@@ -36,6 +40,14 @@ bool SignalWaiting();
 int PendingTermination();
 // Throws Terminated when a termination signal has arrived.
 void ThrowIfTerminated();
+
+// poll() that no recorded signal slips past: the signals are held back while
+// `stop` looks at their flags and let through only inside the wait, which
+// one of them then interrupts. A signal that came just before the wait
+// would otherwise be slept through, a key or the whole timeout long.
+// -1 with EINTR when `stop` is true. No `timeout`: as long as it takes.
+int PollUnlessSignalled(pollfd* fds, nfds_t count, std::optional<std::chrono::milliseconds> timeout,
+                        bool (*stop)());
 // Each is true once per arrival of its signal.
 bool TakeStopRequest();
 bool TakeContinued();

@@ -4,10 +4,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "host/failure.h"
 #include "host/signals.h"
@@ -55,32 +55,6 @@ class HoldBackBrokenPipe {
   sigset_t previous_;
   bool broke_ = false;
 };
-
-// poll() that no recorded signal slips past: the signals are held back while
-// `stop` looks at their flags and let through only inside the wait, which
-// one of them then interrupts. A signal that came just before the wait
-// would otherwise be slept through, a key or the whole timeout long.
-// -1 with EINTR when `stop` is true.
-template <typename Stop>
-int PollUnlessSignalled(pollfd* fds, nfds_t count, std::optional<milliseconds> timeout, Stop stop) {
-  sigset_t recorded = RecordedSignals();
-  sigset_t previous;
-  sigprocmask(SIG_BLOCK, &recorded, &previous);
-  int result = -1;
-  int error = EINTR;
-  if (!stop()) {
-    timespec limit{};
-    if (timeout) {
-      long long ms = std::clamp<long long>(timeout->count(), 0, 1LL << 30);
-      limit = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    }
-    result = ppoll(fds, count, timeout ? &limit : nullptr, &previous);
-    error = errno;
-  }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  errno = error;
-  return result;
-}
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "record/config_file.h"
 
-#include <errno.h>
 #include <fcntl.h>
 
 #include <string>
@@ -15,43 +14,37 @@ namespace {
 // The one file a step of the run has open, so that the end of the run can
 // close it whichever way the run ends.
 host::File config_file;
+// The file stays open for the display file's lock: fcntl locks belong to the
+// process, and closing any descriptor of the file lets go of all of them.
+bool display_file_locked = false;
 
-}  // namespace
-
-// Several lines of a board run the program at once. The lock on record 1
-// makes each counted run's read, increment and write one step, so no call is
-// lost; it is released when the file is closed (closing any descriptor of
-// the file would release it, so the file is opened only once).
-void LockRecord(int fd, bool shared) {
-  struct flock lock {};
-  lock.l_type = shared ? F_RDLCK : F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = static_cast<off_t>(kRecordSize);
-  while (fcntl(fd, F_SETLKW, &lock) != 0) {
-    if (errno == EINTR) continue;  // a signal's flag is looked at later
-    // A file system without locks (or a device in the file's place) still
-    // counts the call, as it always did.
-    if (errno == ENOLCK || errno == EINVAL) return;
-    Fail("cannot lock the configuration file");
-  }
-}
-
-namespace {
+// Past the record, so that taking it changes no byte of the file.
+constexpr off_t kDisplayFileLockOffset = static_cast<off_t>(kRecordSize);
 
 const host::File& OpenFile() {
   if (!config_file.is_open()) Fail("configuration file is not open");
   return config_file;
 }
 
+void Open() {
+  std::string name = host::FindEntry("", kConfigFileName).value_or(kConfigFileName);
+  config_file = host::OpenRegularFile(name, O_RDWR | O_CREAT, 0666, "the configuration file");
+}
+
 }  // namespace
 
 void OpenConfigFile() {
-  std::string name = host::FindEntry("", kConfigFileName).value_or(kConfigFileName);
-  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) Fail("cannot open the configuration file");
-  config_file = host::File(fd);
-  LockRecord(fd);
+  Open();
+  LockRecord(config_file.fd());
+}
+
+// Several lines of a board run the program at once. The lock on record 1
+// makes each counted run's read, increment and write one step, so no call is
+// lost. A file system without locks still counts the call.
+void LockRecord(int fd, bool shared) {
+  host::LockRange(fd, 0, static_cast<off_t>(kRecordSize), host::TerminationDuringLock::kEndsTheWait,
+                  "the configuration file",
+                  shared ? host::LockType::kShared : host::LockType::kWrite);
 }
 
 void ReadConfigRecord() {
@@ -65,8 +58,25 @@ void WriteConfigRecord() {
   OpenFile().WriteAt(bytes, 0, "the configuration file");
 }
 
-void CloseConfigFile() { config_file.SyncAndClose("the configuration file"); }
+void CloseConfigFile() {
+  if (!display_file_locked) {
+    config_file.SyncAndClose("the configuration file");
+    return;
+  }
+  OpenFile().Sync("the configuration file");
+  host::UnlockRange(config_file.fd(), 0, static_cast<off_t>(kRecordSize));
+}
 
-void CloseAllFiles() { config_file.Close(); }
+void LockDisplayFile() {
+  if (!config_file.is_open()) Open();
+  host::LockRange(config_file.fd(), kDisplayFileLockOffset, 1,
+                  host::TerminationDuringLock::kWaitGoesOn, "the configuration file");
+  display_file_locked = true;
+}
+
+void CloseAllFiles() {
+  config_file.Close();
+  display_file_locked = false;
+}
 
 }  // namespace vella

@@ -1,6 +1,7 @@
 #include "record/config_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -56,10 +57,54 @@ TEST_F(ConfigFileTest, ShortFileReadsZerosForWhatItLacksAndGrowsTo496) {
 }
 
 TEST_F(ConfigFileTest, FullDiskFailsAtTheWrite) {
-  std::filesystem::create_symlink("/dev/full", dir / kConfigFileName);
   OpenConfigFile();
   ReadConfigRecord();
+  testing::ScopedFileSizeLimit full(100);
   EXPECT_EQ(FailureOf(WriteConfigRecord).kind(), FailureKind::kOther);
+}
+
+// A record reached through a link is used, but only a regular file holds
+// one: anything else fails at once, without blocking in open() and without
+// waiting for a lock.
+TEST_F(ConfigFileTest, OnlyARegularFileIsTheRecord) {
+  ConfigRecord shared;
+  shared.TotalCalls = 7;
+  dir.Write("elsewhere/VELLA-M.dat", testing::RecordFileBytes(shared));
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::filesystem::path target;  // what the record's name links to; empty: the FIFO itself
+    bool usable;
+  };
+  const Case cases[] = {
+      {"link to a record", dir / "elsewhere/VELLA-M.dat", true},
+      {"link to /dev/null", "/dev/null", false},
+      {"link to a terminal", "/dev/tty", false},
+      {"link to a FIFO", dir / "fifo", false},
+      {"FIFO", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / kConfigFileName);
+    if (c.target.empty()) {
+      ASSERT_EQ(mkfifo((dir / kConfigFileName).c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink(c.target, dir / kConfigFileName);
+    }
+    if (c.usable) {
+      OpenConfigFile();
+      ReadConfigRecord();
+      EXPECT_EQ(Config.TotalCalls, 7);
+      Config.TotalCalls = 8;
+      WriteConfigRecord();
+      CloseConfigFile();
+    } else {
+      EXPECT_EQ(FailureOf(OpenConfigFile).kind(), FailureKind::kOther);
+    }
+    CloseAllFiles();
+  }
+  shared.TotalCalls = 8;
+  EXPECT_EQ(dir.Read("elsewhere/VELLA-M.dat"), testing::RecordFileBytes(shared));
 }
 
 TEST_F(ConfigFileTest, UnusableDirectoryEntriesFail) {

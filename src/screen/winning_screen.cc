@@ -1,10 +1,8 @@
 #include "screen/winning_screen.h"
 
-#include <fcntl.h>
-
 #include <array>
 #include <cstdint>
-#include <span>
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "host/signals.h"
 #include "record/config_record.h"
 #include "screen/display_file.h"
 
@@ -239,20 +238,26 @@ std::string WinningScreenBytes(const ConfigRecord& record) {
 }
 
 void MakeWinningScreen() {
-  MoveCursor(10, 15);
-  WriteText(kMessage, kLineEnd);
-  WaitSeconds(3);
-  std::string path = host::HostPath(DisplayFilePath());
-  std::string text = WinningScreenBytes(Config);
+  // The count is saved: the prize must not be lost to a console that fails
+  // (the terminal gone, a closed pipe, a full device) or to a termination.
+  // Either ends the pause at once; the file is written, then the run ends as
+  // it would have.
+  std::exception_ptr interrupted;
+  try {
+    MoveCursor(10, 15);
+    WriteText(kMessage, kLineEnd);
+    WaitSeconds(3);
+  } catch (const Failure&) {
+    interrupted = std::current_exception();
+  } catch (const host::Terminated&) {
+    interrupted = std::current_exception();
+  }
   // Any reason it cannot be made, a missing directory included, is a failure
   // of the general kind.
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) Fail("cannot create the display file");
-  host::File file(fd);
-  file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0,
-               "the display file");
-  file.SyncAndClose("the display file");
+  std::string path = host::HostPath(DisplayFilePath());
+  host::ReplaceFile(path, WinningScreenBytes(Config), "the display file");
   LogCallEvent("winning screen written to " + path);
+  if (interrupted) std::rethrow_exception(interrupted);
   EndRun();  // the end of the run closes every other file
 }
 

@@ -1,6 +1,7 @@
 #include "screen/winning_screen.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,6 +22,7 @@ namespace vella {
 namespace {
 
 using testing::ScopedEnv;
+using testing::ScopedFileSizeLimit;
 using testing::TempDir;
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -283,9 +285,13 @@ TEST_F(WinningScreenTest, AKeyEndsThePause) {
 
 TEST_F(WinningScreenTest, ReplacesAnExistingFileFoundInAnyLetterCase) {
   disk.Write("disp/hello1.bbs", std::string(5000, 'x'));
+  ASSERT_EQ(chmod((disk / "disp/hello1.bbs").c_str(), 0640), 0);
   EXPECT_EQ(Make(), std::nullopt);
   EXPECT_EQ(disk.List(), (std::set<std::string>{"disp", "disp/hello1.bbs"}));
   EXPECT_EQ(disk.Read("disp/hello1.bbs"), WinningScreenBytes(Config));
+  struct stat st;
+  ASSERT_EQ(stat((disk / "disp/hello1.bbs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(WinningScreenTest, FailsWithTheGeneralKind) {
@@ -312,9 +318,20 @@ TEST_F(WinningScreenTest, FailsWithTheGeneralKind) {
   EXPECT_EQ(disk.List(), (std::set<std::string>{"disp", "dir", "dir/HELLO1.BBS"}));
 }
 
-TEST_F(WinningScreenTest, AFullDiskFails) {
-  ASSERT_EQ(symlink("/dev/full", (disk / "disp/HELLO1.BBS").c_str()), 0);
-  EXPECT_EQ(Make(), FailureKind::kOther);
+TEST_F(WinningScreenTest, AFullDiskFailsAndKeepsTheOldScreen) {
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "an old screen" : "none yet");
+    if (existing) disk.Write("disp/HELLO1.BBS", "old screen");
+    const std::set<std::string> before = disk.List();
+    {
+      ScopedFileSizeLimit full(1000);  // the screen is 1,719 bytes
+      EXPECT_EQ(Make(), FailureKind::kOther);
+    }
+    EXPECT_EQ(disk.List(), before);  // no temporary file left behind
+    if (existing) {
+      EXPECT_EQ(disk.Read("disp/HELLO1.BBS"), "old screen");
+    }
+  }
 }
 
 TEST_F(WinningScreenTest, AnUnwritableFileFailsAndKeepsItsContent) {

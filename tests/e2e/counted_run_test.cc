@@ -1,10 +1,13 @@
 // Counted runs of the real program on a real pseudo-terminal, read by a real
 // terminal emulator, on real files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -142,18 +145,41 @@ TEST_F(CountedRunTest, UnwritableRecordShowsTheErrorReportAndKeepsTheFile) {
   EXPECT_EQ(dir.Read(kRecordName), old);
 }
 
-TEST_F(CountedRunTest, FullDiskShowsTheErrorReportAndHandsBackColour7) {
-  std::filesystem::create_symlink("/dev/full", dir / kRecordName);
-  PtySession session(Options());
-  Run(session);
-  ExpectUnexpectedError(session.oracle());
-  // What the board writes next is in the ordinary colours, not light red.
-  testing::TerminalOracle then(25, 80);
-  then.Feed(session.RawOutput());
-  then.Feed("X");
-  EXPECT_EQ(then.Cell(4, 1).character, U'X');
-  EXPECT_EQ(then.Cell(4, 1).foreground, 7);
-  EXPECT_EQ(then.Cell(4, 1).background, 0);
+// A record that cannot grow (a full disk), and a link to something that is no
+// file (which would "count" into nothing, or hang in open()), fail at once.
+TEST_F(CountedRunTest, ARecordThatCannotBeWrittenOrIsNoFileShowsTheErrorReportAndHandsBackColour7) {
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    const char* link_to;  // null: a full disk
+  };
+  const Case cases[] = {{"full disk", nullptr},
+                        {"link to /dev/full", "/dev/full"},
+                        {"link to /dev/null", "/dev/null"},
+                        {"link to a FIFO", "fifo"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / kRecordName);
+    SessionOptions options = Options();
+    if (c.link_to == nullptr) {
+      options.program = "/bin/sh";
+      options.args = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\"", VELLA_BINARY};
+    } else {
+      std::filesystem::create_symlink(c.link_to, dir / kRecordName);
+    }
+    auto start = std::chrono::steady_clock::now();
+    PtySession session(options);
+    Run(session);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ExpectUnexpectedError(session.oracle());
+    // What the board writes next is in the ordinary colours, not light red.
+    testing::TerminalOracle then(25, 80);
+    then.Feed(session.RawOutput());
+    then.Feed("X");
+    EXPECT_EQ(then.Cell(4, 1).character, U'X');
+    EXPECT_EQ(then.Cell(4, 1).foreground, 7);
+    EXPECT_EQ(then.Cell(4, 1).background, 0);
+  }
 }
 
 // The count and the decision on it in 32-bit arithmetic that wraps.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -113,20 +114,11 @@ class SignalTest : public ::testing::Test {
     EXPECT_EQ(s.oracle().CursorShape(), CursorShapeKind::kBlock);
   }
 
-  template <typename Condition>
-  static bool WaitFor(PtySession& s, Condition condition,
-                      milliseconds timeout = milliseconds(5000)) {
-    for (Clock::time_point deadline = Clock::now() + timeout; Clock::now() < deadline;) {
-      if (condition()) return true;
-      s.Pump(milliseconds(5));
-    }
-    return condition();
-  }
   static bool WaitForCursor(PtySession& s, int row, int column) {
-    return WaitFor(s, [&] { return s.CursorRow() == row && s.CursorColumn() == column; });
+    return PumpUntil(s, [&] { return s.CursorRow() == row && s.CursorColumn() == column; });
   }
   static bool WaitForRawMode(PtySession& s) {
-    return WaitFor(s, [&] { return (s.Mode().c_lflag & ICANON) == 0; });
+    return PumpUntil(s, [&] { return (s.Mode().c_lflag & ICANON) == 0; });
   }
 
   static void Reply(PtySession& s, int row, int column, const std::string& prompt, int reply_column,
@@ -156,12 +148,12 @@ class SignalTest : public ::testing::Test {
     s.Send("rd\r");
     AnswerTheRest(s);
     ASSERT_TRUE(WaitForCursor(s, 18, 72));
-    ASSERT_TRUE(WaitFor(s, [&] { return !s.CursorVisible(); }));
+    ASSERT_TRUE(PumpUntil(s, [&] { return !s.CursorVisible(); }));
     if (stage == Stage::kQuestion) return;
     s.Send("y");
     ASSERT_TRUE(WaitForCursor(s, 6, 10));
     ASSERT_TRUE(
-        WaitFor(s, [&] { return s.oracle().CursorShape() == CursorShapeKind::kUnderline; }));
+        PumpUntil(s, [&] { return s.oracle().CursorShape() == CursorShapeKind::kUnderline; }));
   }
 
   TempDir board;
@@ -185,11 +177,12 @@ TEST_F(SignalTest, TerminationEndsASetupRunWhichSavesNothing) {
   }
 }
 
-TEST_F(SignalTest, TerminationInTheWinningPauseKeepsTheNewCount) {
+TEST_F(SignalTest, TerminationInTheWinningPauseKeepsTheNewCountAndWritesTheScreen) {
   ConfigRecord after = Record(99, 100);
   for (const Termination& t : kTerminations) {
     SCOPED_TRACE(t.name);
     WriteRecord(98, 100);
+    std::filesystem::remove(board / "bbs/disp/HELLO1.BBS");
     PtySession s(Options());
     ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
     Clock::time_point sent = Clock::now();
@@ -199,61 +192,45 @@ TEST_F(SignalTest, TerminationInTheWinningPauseKeepsTheNewCount) {
     EXPECT_EQ(s.ExitStatus(), 128 + t.signal);
     ExpectTerminalPutBack(s);
     EXPECT_EQ(RecordFile(), RecordFileBytes(after));
-    EXPECT_FALSE(board.Exists("bbs/disp/HELLO1.BBS"));
+    // The next caller is the lucky one: the screen must be there for it.
+    EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
   }
 }
 
-// True once the program waits for a lock on the file (a "->" line in
-// /proc/locks names the waiter).
-bool WaitsForLock(pid_t pid) {
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  std::string waiter = " " + std::to_string(pid) + " ";
-  while (std::getline(locks, line)) {
-    if (line.find("->") != std::string::npos && line.find(waiter) != std::string::npos) return true;
+// True once the process has `path` open.
+bool HasOpen(pid_t pid, const std::filesystem::path& path) {
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) == path) return true;
   }
   return false;
 }
 
-// True once no signal sent to the process waits to be handled.
-bool NoSignalPending(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:")) {
-      if (line.find_first_not_of("0", line.find_first_not_of(" \t", 7)) != std::string::npos)
-        return false;
-    }
-  }
-  return true;
-}
-
-TEST_F(SignalTest, TerminationDuringTheCountTakesEffectOnceTheRecordIsSaved) {
-  // The test holds the record's lock, so the run stops in the middle of
-  // counting: the file open, the record not yet read. The signal comes there.
+TEST_F(SignalTest, TerminationWhileWaitingForTheRecordEndsAtOnceCountingNothing) {
+  // The test holds the record's lock, so the run waits with the file open and
+  // the record not yet read. The signal comes there.
+  const std::string before = WriteRecord(41, 1000);
   for (const Termination& t : kTerminations) {
     SCOPED_TRACE(t.name);
-    WriteRecord(41, 1000);
-    int fd = open((board / "work/VELLA-M.dat").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_len = static_cast<off_t>(kRecordSize);
-    ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
+    HeldLock lock(board / "work/VELLA-M.dat", 0, static_cast<off_t>(kRecordSize));
     PtySession s(Options());
-    bool waits = WaitFor(s, [&] { return WaitsForLock(s.pid()); });
-    if (waits) {
-      s.Signal(t.signal);
-      EXPECT_TRUE(WaitFor(s, [&] { return NoSignalPending(s.pid()); }));
-      EXPECT_EQ(s.ExitStatus(), -1);  // still waiting for the lock
-    }
-    close(fd);  // releases the lock
+    bool waits = PumpUntil(s, [&] { return HasOpen(s.pid(), board / "work/VELLA-M.dat"); });
+    s.Pump(milliseconds(100));
+    EXPECT_EQ(s.ExitStatus(), -1);  // still waiting for the lock
+    Clock::time_point sent = Clock::now();
+    s.Signal(t.signal);
+    bool ended = s.WaitForExit(milliseconds(5000));
+    Clock::duration took = Clock::now() - sent;
+    lock.Release();  // before the file is read in here, which would release it too
     ASSERT_TRUE(waits);
-    ASSERT_TRUE(s.WaitForExit(milliseconds(5000)));
+    ASSERT_TRUE(ended);
+    EXPECT_LT(took, milliseconds(1000));
     EXPECT_EQ(s.ExitStatus(), 128 + t.signal);
-    EXPECT_EQ(RecordFile(), RecordFileBytes(Record(42, 1000)));
+    EXPECT_EQ(RecordFile(), before);
     ExpectTerminalPutBack(s);
+    std::cout << t.name << " while waiting for the record: ended "
+              << std::chrono::duration_cast<milliseconds>(took).count() << " ms after it\n";
   }
 }
 
@@ -346,7 +323,7 @@ TEST_F(SignalTest, StopRestoresTheTerminalAndContinueRedrawsTheModel) {
       EXPECT_TRUE(s.WaitForText(16, 10, "Left/Right Arrow , Insert , Backspace , Del Keys Active"));
       EXPECT_TRUE(WaitForCursor(s, 6, 10));
       EXPECT_TRUE(
-          WaitFor(s, [&] { return s.oracle().CursorShape() == CursorShapeKind::kUnderline; }));
+          PumpUntil(s, [&] { return s.oracle().CursorShape() == CursorShapeKind::kUnderline; }));
       s.Send("abc\r");
       for (int row = 7; row <= 11; ++row) {
         ASSERT_TRUE(WaitForCursor(s, row, 10));
@@ -438,7 +415,7 @@ TEST_F(SignalTest, HangupEndsASetupRunAtOnceSavingNothing) {
   }
 }
 
-TEST_F(SignalTest, HangupInTheWinningPauseKeepsTheNewCount) {
+TEST_F(SignalTest, HangupInTheWinningPauseKeepsTheNewCountAndWritesTheScreen) {
   // Told by SIGHUP, the run ends at once. A job that is not told finds the
   // keyboard at its end: the pause runs out as without a terminal, and the
   // run goes on without spinning.
@@ -453,6 +430,7 @@ TEST_F(SignalTest, HangupInTheWinningPauseKeepsTheNewCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteRecord(98, 100);
+    std::filesystem::remove(board / "bbs/disp/HELLO1.BBS");
     PtySession s(Options({}, c.job_control));
     ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
     double cpu_before = CpuSecondsOfChildren();
@@ -465,6 +443,7 @@ TEST_F(SignalTest, HangupInTheWinningPauseKeepsTheNewCount) {
     EXPECT_LT(cpu, 1.0);
     EXPECT_EQ(s.ExitStatus(), c.exit_status);
     EXPECT_EQ(RecordFile(), RecordFileBytes(Record(99, 100)));
+    EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
     std::cout << c.name << " in the pause: ended "
               << std::chrono::duration_cast<milliseconds>(took).count() << " ms after the hangup, "
               << static_cast<int>(cpu * 1000) << " ms of processor\n";

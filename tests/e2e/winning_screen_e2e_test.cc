@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,6 +148,69 @@ TEST_F(WinningScreenE2eTest, AMissingDisplayDirectoryIsTheGeneralError) {
   EXPECT_EQ(session.ExitStatus(), 0);
   EXPECT_EQ(ReadRecord().TotalCalls, 99);  // the count was saved before
   EXPECT_FALSE(board.Exists("bbs/NO"));
+}
+
+// The display file's own name is written only as a regular file, never
+// through a link and never into a FIFO (which would hang the run); links
+// among the directories above it are the sysop's own tree.
+TEST_F(WinningScreenE2eTest, TheDisplayFilesNameMustBeAFileOrNothing) {
+  board.Write("outside/target", "keep");
+  board.MakeDirectory("real");
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void()> make;  // what stands at bbs/disp/HELLO1.BBS
+    bool written;
+  };
+  const Case cases[] = {
+      {"link to a file",
+       [&] { fs::create_symlink(board / "outside/target", board / "bbs/disp/HELLO1.BBS"); }, false},
+      {"dangling link",
+       [&] { fs::create_symlink(board / "outside/none", board / "bbs/disp/HELLO1.BBS"); }, false},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo((board / "bbs/disp/HELLO1.BBS").c_str(), 0600), 0); }, false},
+      {"directory", [&] { board.MakeDirectory("bbs/disp/HELLO1.BBS"); }, false},
+      {"linked directory above",
+       [&] {
+         fs::remove(board / "bbs/disp");
+         fs::create_directory_symlink(board / "real", board / "bbs/disp");
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(board / "bbs");
+    board.MakeDirectory("bbs/disp");
+    c.make();
+    WriteRecord(98, 100);
+    const std::set<std::string> before = board.List();
+    PtySession session(Run());
+    ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+    ASSERT_TRUE(WaitForRawMode(session));
+    session.Send(" ");
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitStatus(), 0);
+    EXPECT_EQ(ReadRecord().TotalCalls, 99);
+    EXPECT_EQ(board.Read("outside/target"), "keep");
+    if (c.written) {
+      EXPECT_EQ(board.Read("real/HELLO1.BBS").size(), 1719u);
+    } else {
+      EXPECT_EQ(session.RowText(3).substr(4, 35), "Unexpected Error.... contact author");
+      EXPECT_EQ(board.List(), before);
+    }
+  }
+}
+
+// A drive with no mapping: the writer fails, but a removal is only a failed
+// deletion, told by the interpreter's message, and the run ends normally.
+TEST_F(WinningScreenE2eTest, AnUnmappedDriveAtRemovalIsTheInterpretersMessage) {
+  WriteRecord(99, 100, "Q:\\BBS\\DISP");
+  PtySession session(Run());
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(session.RowText(1).substr(0, 28), "Invalid drive specification ");
+  EXPECT_EQ(session.Cell(1, 1).foreground, 11);
+  EXPECT_EQ(session.RowText(3), std::string(80, ' '));  // no error report
+  EXPECT_EQ(ReadRecord().TotalCalls, 100);
 }
 
 TEST_F(WinningScreenE2eTest, ShellMetacharactersRunNothingAndTouchOnlyTheOneFile) {

@@ -380,4 +380,35 @@ PlainRun RunWithoutTerminal(const PlainRunOptions& options, milliseconds timeout
   return run;
 }
 
+pid_t StartWithoutTerminal(const PlainRunOptions& options, const std::string& output) {
+  ChildPlan plan(options.program, options.args, options.env, options.clean_env, options.cwd);
+  int input_fd = open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (input_fd < 0) throw SystemError("O_TMPFILE");
+  if (write(input_fd, options.input.data(), options.input.size()) !=
+      static_cast<ssize_t>(options.input.size()))
+    throw SystemError("write input");
+  lseek(input_fd, 0, SEEK_SET);
+  int output_fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (output_fd < 0) throw SystemError("open " + output);
+  pid_t pid = fork();
+  if (pid < 0) throw SystemError("fork");
+  if (pid == 0) {
+    setsid();
+    dup2(input_fd, 0);
+    dup2(output_fd, 1);
+    plan.Exec();
+  }
+  close(input_fd);
+  close(output_fd);
+  return pid;
+}
+
+int WaitForRun(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return StatusOf(status);
+}
+
 }  // namespace vella::testing

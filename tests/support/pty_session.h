@@ -99,6 +99,18 @@ class PtySession {
   std::string raw_;
 };
 
+// Reads the session's output until `condition` holds or the time is up;
+// whether it holds.
+template <typename Condition>
+bool PumpUntil(PtySession& session, Condition condition, std::chrono::milliseconds timeout = 5s) {
+  for (auto deadline = std::chrono::steady_clock::now() + timeout;
+       std::chrono::steady_clock::now() < deadline;) {
+    if (condition()) return true;
+    session.Pump(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
 // The same program with standard input and output that are no terminal.
 struct PlainRunOptions {
   std::vector<std::string> args{};
@@ -120,6 +132,15 @@ struct PlainRun {
 // Runs to the end (killed after `timeout`) and returns what it wrote.
 PlainRun RunWithoutTerminal(const PlainRunOptions& options,
                             std::chrono::milliseconds timeout = 10s);
+
+// Starts the program without a terminal and without waiting for it, for
+// tests that race runs or kill them: standard input a file holding
+// `options.input`, standard output the file `output` (created or emptied).
+// Only the fields args, cwd, env, program and clean_env count.
+pid_t StartWithoutTerminal(const PlainRunOptions& options, const std::string& output = "/dev/null");
+// Waits for a run that StartWithoutTerminal started; its exit status, or 128
+// + the signal that ended it.
+int WaitForRun(pid_t pid);
 
 }  // namespace vella::testing
 

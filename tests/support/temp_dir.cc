@@ -124,4 +124,35 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
+HeldLock::HeldLock(const fs::path& file, off_t start, off_t length)
+    : fd_(open(file.c_str(), O_RDWR | O_CLOEXEC)) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  EXPECT_EQ(fcntl(fd_, F_SETLK, &lock), 0) << "cannot lock " << file;
+}
+
+void HeldLock::Release() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t bytes) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &previous_action_);
+  getrlimit(RLIMIT_FSIZE, &previous_);
+  rlimit limit = previous_;
+  limit.rlim_cur = bytes;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &previous_);
+  sigaction(SIGXFSZ, &previous_action_, nullptr);
+}
+
 }  // namespace vella::testing

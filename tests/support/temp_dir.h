@@ -4,6 +4,9 @@
 #ifndef VELLA_TESTS_SUPPORT_TEMP_DIR_H_
 #define VELLA_TESTS_SUPPORT_TEMP_DIR_H_
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -69,6 +72,35 @@ class ScopedEnv {
   std::string name_;
   bool had_value_ = false;
   std::string old_value_;
+};
+
+// A write lock on bytes of a file, held as another process would hold it.
+// Locks are the process's: opening and closing the file anywhere else in it
+// lets go of this one too.
+class HeldLock {
+ public:
+  HeldLock(const std::filesystem::path& file, off_t start, off_t length);
+  ~HeldLock() { Release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  void Release();
+
+ private:
+  int fd_ = -1;
+};
+
+// A full disk for this process: for the scope's lifetime no file may grow
+// past `bytes` (a write beyond fails with EFBIG, and SIGXFSZ is ignored).
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes);
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  struct sigaction previous_action_ {};
 };
 
 }  // namespace vella::testing
