@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/output.h"
 #include "console/prompt.h"
-#include "console/screen.h"
 #include "host/failure.h"
 #include "host/fake_terminal.h"
 

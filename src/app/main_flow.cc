@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "console/console.h"
-#include "console/screen.h"
+#include "console/output.h"
 #include "host/event_log.h"
 #include "host/letter_case.h"
 #include "host/signals.h"

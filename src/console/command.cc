@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/screen.h"
+#include "console/output.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/screen.h"
+#include "console/output.h"
 #include "host/failure.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"

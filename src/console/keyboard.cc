@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "console/key_decoder.h"
-#include "console/screen.h"
+#include "console/output.h"
 #include "host/failure.h"
 
 namespace vella {

@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "console/output.h"
 #include "console/reply.h"
-#include "console/screen.h"
 
 namespace vella {
 namespace {

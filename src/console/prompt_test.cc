@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "console/output.h"
 #include "host/failure.h"
 #include "support/console_fixture.h"
 

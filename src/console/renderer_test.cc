@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/screen.h"
+#include "console/output.h"
 #include "host/fake_terminal.h"
 #include "support/terminal_oracle.h"
 

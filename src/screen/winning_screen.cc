@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/screen.h"
+#include "console/output.h"
 #include "console/wait.h"
 #include "host/dos_path.h"
 #include "host/failure.h"

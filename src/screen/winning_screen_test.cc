@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "console/screen.h"
+#include "console/output.h"
 #include "host/failure.h"
 #include "record/config_record.h"
 #include "screen/display_file.h"

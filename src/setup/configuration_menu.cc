@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "console/output.h"
 #include "console/prompt.h"
-#include "console/screen.h"
 #include "host/failure.h"
 #include "host/letter_case.h"
 #include "host/signals.h"

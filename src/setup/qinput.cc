@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "console/keyboard.h"
-#include "console/screen.h"
+#include "console/output.h"
 #include "console/tone.h"
 #include "host/failure.h"
 

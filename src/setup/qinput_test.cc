@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/output.h"
 #include "host/failure.h"
 #include "support/console_fixture.h"
 #include "support/keys.h"

@@ -1,8 +1,9 @@
-// The screen operations every part of the program draws with. They act on the
-// console model only; the renderer shows the model before the program waits
-// and at the end of the run. Arguments out of range are failures.
-#ifndef VELLA_CONSOLE_SCREEN_H_
-#define VELLA_CONSOLE_SCREEN_H_
+// The console's output: the screen operations every part of the program
+// draws with. They act on the console model only; the renderer shows the
+// model before the program waits and at the end of the run. Arguments out of
+// range are failures.
+#ifndef VELLA_CONSOLE_OUTPUT_H_
+#define VELLA_CONSOLE_OUTPUT_H_
 
 #include <optional>
 #include <string_view>
@@ -33,4 +34,4 @@ bool IsMonochromeDisplay();
 
 }  // namespace vella
 
-#endif  // VELLA_CONSOLE_SCREEN_H_
+#endif  // VELLA_CONSOLE_OUTPUT_H_

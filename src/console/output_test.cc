@@ -1,4 +1,4 @@
-#include "console/screen.h"
+#include "console/output.h"
 
 #include <gtest/gtest.h>
 
