@@ -36,6 +36,8 @@ void Renderer::Invalidate() {
   shown_.known.fill(false);
   shown_.all_known = false;
   shown_.sgr = -1;
+  // Whoever had the terminal meanwhile may have moved its cursor.
+  shown_.cursor = {};
   shown_.visible.reset();
   // A clear leaves the cursor's shape alone; after another program had the
   // terminal, a shape of ours is not known.
