@@ -96,13 +96,9 @@ std::string RunInterpreter(const std::string& interpreter, std::string_view comm
   std::string path = host::HostPath(interpreter);
 
   Console& console = CurrentConsole();
-  host::Terminal& terminal = console.terminal;
-  console.Flush();
-  bool was_raw = terminal.InRawMode();
-  terminal.RestoreMode();
-  std::optional<int> status = StartAndWait(path, std::string(command_line));
+  std::optional<int> status;
+  console.HandOver([&] { status = StartAndWait(path, std::string(command_line)); });
   if (status) console.ForeignOutput();
-  if (was_raw) terminal.EnterRawMode();
   if (!status) Fail("cannot start the command interpreter " + path);
   return HowItEnded(path, *status);
 }
