@@ -17,7 +17,7 @@ class FixedText {
  public:
   static constexpr size_t kSize = N;
 
-  FixedText() { bytes_.fill(0); }
+  constexpr FixedText() : bytes_{} {}
   FixedText(std::string_view text) { *this = text; }
   FixedText& operator=(std::string_view text) {
     size_t n = std::min(text.size(), N);
