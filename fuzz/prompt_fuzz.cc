@@ -40,13 +40,13 @@ class CheckedTerminal final : public vella::host::Terminal {
 
   void Write(std::string_view bytes) override { fake.Write(bytes); }
   vella::host::ReadStatus Read(std::string& out, std::optional<milliseconds> timeout) override {
-    if (console != nullptr) CheckCursor(console->state);
+    if (console != nullptr) CheckCursor(console->state());
     vella::host::ReadStatus status = fake.Read(out, timeout);
     if (status == vella::host::ReadStatus::kEnd) ended = true;
     return status;
   }
   vella::host::ReadStatus WaitForInput(std::optional<milliseconds> timeout) override {
-    if (console != nullptr) CheckCursor(console->state);
+    if (console != nullptr) CheckCursor(console->state());
     return fake.WaitForInput(timeout);
   }
   vella::host::Clock::time_point Now() const override { return fake.Now(); }
@@ -99,6 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const vella::Failure&) {
     Check(terminal.ended);
   }
-  CheckCursor(console.state);
+  CheckCursor(console.state());
   return 0;
 }

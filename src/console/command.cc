@@ -41,14 +41,11 @@ std::string RunInterpreter(const std::string& interpreter, std::string_view comm
   std::string path = host::HostPath(interpreter);
 
   Console& console = CurrentConsole();
-  host::Terminal& terminal = console.terminal;
-  console.Flush();
-  bool was_raw = terminal.InRawMode();
-  terminal.RestoreMode();
-  std::optional<host::ProcessEnd> status =
-      host::StartAndWait(path, {path, "/C", std::string(command_line)});
+  std::optional<host::ProcessEnd> status;
+  console.HandOver([&] {
+    status = host::StartAndWait(path, {path, "/C", std::string(command_line)});
+  });
   if (status) console.ForeignOutput();
-  if (was_raw) terminal.EnterRawMode();
   if (!status) Fail("cannot start the command interpreter " + path);
   return HowItEnded(path, *status);
 }

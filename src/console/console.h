@@ -1,13 +1,14 @@
 // The console of the run: the screen model, the terminal it is shown on and
-// the keyboard's buffers. There is one for the run; the console operations
-// find it through CurrentConsole(), as they take no console argument.
+// the keyboard's buffer. There is one for the run; the console operations
+// find it through CurrentConsole(), as they take no console argument. The
+// terminal is reached only through it, and everything that waits on it shows
+// the screen first.
 #ifndef VELLA_CONSOLE_CONSOLE_H_
 #define VELLA_CONSOLE_CONSOLE_H_
 
 #include <optional>
-#include <string>
 
-#include "console/key_decoder.h"
+#include "console/keyboard_buffer.h"
 #include "console/renderer.h"
 #include "console/screen_state.h"
 #include "host/terminal.h"
@@ -20,33 +21,66 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Shows the model on the terminal. Called before anything blocks or waits.
-  void Flush() { renderer_.Flush(state); }
+  // The screen model: the output operations draw in it, Flush shows it.
+  ConsoleState& state() { return state_; }
+  const ConsoleState& state() const { return state_; }
+  KeyboardBuffer& keyboard() { return keyboard_; }
+  const host::TerminalProfile& Profile() const { return terminal_.Profile(); }
+  host::Clock::time_point Now() const { return terminal_.Now(); }
+
+  // Shows the model on the terminal.
+  void Flush() { renderer_.Flush(state_); }
   // The run's last output: cursor where the model has it, visible again.
-  void Finish() { renderer_.Finish(state); }
+  void Finish() { renderer_.Finish(state_); }
   // The terminal shows something we did not draw: redraw it all next time.
   void Invalidate() { renderer_.Invalidate(); }
   // Another program has just written to the terminal: keep what it wrote.
-  void ForeignOutput() { renderer_.ForeignOutput(state); }
+  void ForeignOutput() { renderer_.ForeignOutput(state_); }
 
-  ConsoleState state;
-  host::Terminal& terminal;
+  // The bell, `times` over, rung with the next frame.
+  void Beep(unsigned times = 1) { state_.bells += times; }
+  // Rings the bell at once as `tone`, where the terminal's bell has a pitch
+  // and a length, after the tone that sounds now has ended; the tone then
+  // sounds for `length`.
+  void Sound(Tone tone, host::Clock::duration length);
+  // The tone that sounds now is cut short: the next need not wait for it.
+  void Silence() { tone_end_.reset(); }
 
-  // Bytes read from the terminal and not yet decoded into keys, and when the
-  // first of them arrived (a lone Escape is told by the time that passes).
-  std::string input;
-  host::Clock::time_point input_since{};
-  // The keyboard buffer: decoded keys in DOS form, a character or NUL and a
-  // scan code, oldest first.
-  std::string keys;
-  // WaitChar took the NUL of an extended key: the front of `keys` is its
-  // scan code, not a key of its own.
-  bool scan_code_pending = false;
-  KeyDecoder decoder;
-  // When the tone that sounds now ends; a new tone waits for it.
-  std::optional<host::Clock::time_point> tone_end;
+  // Shows the screen, then waits `duration`.
+  void Pause(host::milliseconds duration);
+  // Shows the screen, then waits at most `timeout` (no value: without limit)
+  // for bytes and puts them in the keyboard buffer. The first wait puts the
+  // terminal in raw mode, so keys arrive one by one and unechoed.
+  host::ReadStatus ReadInput(std::optional<host::milliseconds> timeout);
+  // As ReadInput, but leaves the bytes where they are: on a terminal, in its
+  // own input queue, so a key the program never reads is read after it.
+  host::ReadStatus AwaitInput(std::optional<host::milliseconds> timeout);
+
+  // Shows the screen and lends the terminal, in the mode it had before the
+  // run, to `run`, another program's time on it; raw mode comes back after.
+  template <typename Run>
+  void HandOver(Run run) {
+    Flush();
+    InTerminalsOwnMode(run);
+  }
 
  private:
+  template <typename Run>
+  void InTerminalsOwnMode(Run run) {
+    bool raw = terminal_.InRawMode();
+    terminal_.RestoreMode();
+    run();
+    if (raw) terminal_.EnterRawMode();
+  }
+  template <typename Wait>
+  host::ReadStatus Attended(Wait wait);
+  void AttendToSignals();
+
+  ConsoleState state_;
+  host::Terminal& terminal_;
+  KeyboardBuffer keyboard_;
+  // When the tone that sounds now ends; a new tone waits for it.
+  std::optional<host::Clock::time_point> tone_end_;
   Renderer renderer_;
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace vella {
 namespace {
@@ -14,20 +15,10 @@ constexpr uint8_t kAlt = 2;
 constexpr uint8_t kCtrl = 4;
 constexpr uint8_t kMeta = 8;  // taken as Alt: the PC has no Meta
 
-// A PC key's scan codes alone and with Shift, Ctrl or Alt held. Alt wins
-// over Ctrl and Ctrl over Shift, as on the PC.
-struct PcKey {
-  uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr PcKey kF1{59, 84, 94, 104}, kF2{60, 85, 95, 105}, kF3{61, 86, 96, 106},
-    kF4{62, 87, 97, 107}, kF5{63, 88, 98, 108}, kF6{64, 89, 99, 109}, kF7{65, 90, 100, 110},
-    kF8{66, 91, 101, 111}, kF9{67, 92, 102, 112}, kF10{68, 93, 103, 113}, kF11{133, 135, 137, 139},
-    kF12{134, 136, 138, 140};
-constexpr PcKey kHome{71, 71, 119, 151}, kUp{72, 72, 141, 152}, kPgUp{73, 73, 132, 153},
-    kLeft{75, 75, 115, 155}, kRight{77, 77, 116, 157}, kEnd{79, 79, 117, 159},
-    kDown{80, 80, 145, 160}, kPgDn{81, 81, 118, 161}, kInsert{82, 82, 146, 162},
-    kDelete{83, 83, 147, 163}, kBackTab{15, 15, 148, 165};
+using pc::kBackTab, pc::kDelete, pc::kDown, pc::kEnd, pc::kHome, pc::kInsert, pc::kLeft, pc::kPgDn,
+    pc::kPgUp, pc::kRight, pc::kUp;
+using pc::kF1, pc::kF2, pc::kF3, pc::kF4, pc::kF5, pc::kF6, pc::kF7, pc::kF8, pc::kF9, pc::kF10,
+    pc::kF11, pc::kF12;
 
 // Which terminal families send a form.
 constexpr uint8_t kX = 1 << static_cast<int>(TerminalFamily::kXterm);
@@ -47,7 +38,7 @@ struct Form {
   int number;
   char final_byte;
   uint8_t families;
-  const PcKey* key;
+  const pc::Key* key;
   uint8_t held;
   char character;
 };
@@ -177,22 +168,6 @@ constexpr struct {
   uint8_t held;
 } kRxvtFinals[] = {{'$', kShift}, {'^', kCtrl}, {'@', kCtrl | kShift}};
 
-// Alt with a key of the main block: ESC and the character. Shift does not
-// change the scan code, so both characters of a key give it.
-constexpr struct {
-  std::string_view plain, shifted;
-  uint8_t first;
-} kAltRows[] = {
-    {"1234567890-=", "!@#$%^&*()_+", 120},
-    {"qwertyuiop[]", "QWERTYUIOP{}", 16},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 30},
-    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},
-};
-constexpr uint8_t kAltBackspace = 14;
-constexpr uint8_t kAltEnter = 28;
-// The PC's NUL key (Ctrl+@, Ctrl+2), which terminals send as a NUL byte.
-constexpr uint8_t kNulScanCode = 3;
-
 std::string Extended(uint8_t scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
 DecodedKey Take(size_t consumed, std::string key) { return {consumed, std::move(key), false}; }
@@ -201,9 +176,9 @@ DecodedKey Dropped(size_t consumed) { return {consumed, "", true}; }
 DecodedKey NeedMore() { return {}; }
 
 std::optional<uint8_t> AltScanCode(char c) {
-  if (c == 0x7F || c == 0x08) return kAltBackspace;
-  if (c == '\r') return kAltEnter;
-  for (const auto& row : kAltRows) {
+  if (c == 0x7F || c == 0x08) return pc::kAltBackspace;
+  if (c == '\r') return pc::kAltEnter;
+  for (const pc::AltRow& row : pc::kAltRows) {
     for (std::string_view keys : {row.plain, row.shifted}) {
       if (size_t i = keys.find(c); i != std::string_view::npos)
         return static_cast<uint8_t>(row.first + i);
@@ -212,7 +187,7 @@ std::optional<uint8_t> AltScanCode(char c) {
   return std::nullopt;
 }
 
-uint8_t ScanCode(const PcKey& key, uint8_t held) {
+uint8_t ScanCode(const pc::Key& key, uint8_t held) {
   if (held & (kAlt | kMeta)) return key.alt;
   if (held & kCtrl) return key.ctrl;
   if (held & kShift) return key.shift;
@@ -327,7 +302,7 @@ DecodedKey KeyDecoder::Decode(std::string_view bytes, host::milliseconds waited)
   } else if (first == 0x7F || first == 0x08) {
     result = Take(1, "\b");
   } else if (first == 0) {
-    result = Take(1, Extended(kNulScanCode));
+    result = Take(1, Extended(pc::kNulScanCode));
   } else if (first == 0x1B) {
     result = DecodeEscape(bytes, timed_out);
   } else if (first < 0x80) {

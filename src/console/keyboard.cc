@@ -1,13 +1,8 @@
 #include "console/keyboard.h"
 
-#include <algorithm>
-#include <chrono>
-#include <optional>
-
 #include "console/console.h"
-#include "console/input.h"
-#include "console/key_decoder.h"
 #include "console/output.h"
+#include "console/pc_keys.h"
 #include "host/failure.h"
 
 namespace vella {
@@ -16,21 +11,10 @@ namespace {
 using host::milliseconds;
 using host::ReadStatus;
 
-milliseconds Waited(const Console& console) {
-  return std::chrono::duration_cast<milliseconds>(console.terminal.Now() - console.input_since);
-}
-
 // Every whole key in the console's input into the keyboard buffer. Once the
 // input has ended, a sequence cut short is taken as it stands.
 void DecodeInput(Console& console, bool input_ended) {
-  while (!console.input.empty()) {
-    milliseconds waited = input_ended ? kEscapeTimeout : Waited(console);
-    DecodedKey key = console.decoder.Decode(console.input, waited);
-    if (key.consumed == 0) return;
-    console.input.erase(0, key.consumed);
-    console.keys += key.key;
-    if (key.beep) ++console.state.bells;
-  }
+  console.Beep(console.keyboard().Decode(console.Now(), input_ended));
 }
 
 [[noreturn]] void InputEnded() { Fail("the keyboard input has ended"); }
@@ -39,59 +23,54 @@ void DecodeInput(Console& console, bool input_ended) {
 
 std::string ReadKey() {
   Console& console = CurrentConsole();
-  if (console.keys.empty()) DecodeInput(console, false);
-  if (console.keys.empty()) {
-    ReadStatus status = FillInput(milliseconds(0));
+  KeyboardBuffer& keyboard = console.keyboard();
+  if (!keyboard.HasKey()) DecodeInput(console, false);
+  if (!keyboard.HasKey()) {
+    ReadStatus status = console.ReadInput(milliseconds(0));
     DecodeInput(console, status == ReadStatus::kEnd);
-    if (console.keys.empty()) {
+    if (!keyboard.HasKey()) {
       if (status == ReadStatus::kEnd) InputEnded();
       return "";
     }
   }
-  size_t length = !console.scan_code_pending && console.keys[0] == '\0' ? 2 : 1;
-  std::string key = console.keys.substr(0, length);
-  console.keys.erase(0, length);
-  console.scan_code_pending = false;
-  return key;
+  return keyboard.TakeKey();
 }
 
 void WaitForKey() {
   Console& console = CurrentConsole();
+  KeyboardBuffer& keyboard = console.keyboard();
   for (;;) {
     DecodeInput(console, false);
-    if (!console.keys.empty()) return;
+    if (keyboard.HasKey()) return;
     // The start of a sequence waits only until it is known to be complete.
-    std::optional<milliseconds> timeout;
-    if (!console.input.empty())
-      timeout = std::max(milliseconds(0), kEscapeTimeout - Waited(console));
-    if (FillInput(timeout) == ReadStatus::kEnd) {
+    if (console.ReadInput(keyboard.UntilComplete(console.Now())) == ReadStatus::kEnd) {
       DecodeInput(console, true);
-      if (console.keys.empty()) InputEnded();
+      if (!keyboard.HasKey()) InputEnded();
       return;
     }
   }
 }
 
+bool KeyWaiting() { return !CurrentConsole().keyboard().Empty(); }
+
+bool ScanCodePending() { return CurrentConsole().keyboard().ScanCodePending(); }
+
 char WaitChar() {
   WaitForKey();
-  Console& console = CurrentConsole();
-  bool scan_code = console.scan_code_pending;
-  char character = console.keys[0];
-  console.keys.erase(0, 1);
-  console.scan_code_pending = !scan_code && character == '\0';
+  KeyboardBuffer& keyboard = CurrentConsole().keyboard();
+  bool scan_code = keyboard.ScanCodePending();
+  char character = keyboard.TakeByte();
   // At the menu's one question the only other outcome of Ctrl+C would be
   // saving the setup: it ends the run instead, as during a reply.
-  if (!scan_code && character == kCtrlC) BreakRun();
+  if (!scan_code && character == pc::kCtrlC) BreakRun();
   return character;
 }
 
 void BreakRun() {
   Console& console = CurrentConsole();
   // What was typed ahead is not for the shell either.
-  FillInput(milliseconds(0));
-  console.keys.clear();
-  console.input.clear();
-  console.scan_code_pending = false;
+  console.ReadInput(milliseconds(0));
+  console.keyboard().Clear();
   WriteText("*Break*", kLineEnd);
   EndRun();  // the top of the run closes every file
 }

@@ -9,9 +9,6 @@
 
 namespace vella {
 
-// Ctrl+C (and Ctrl+Break) as the PC delivers it.
-inline constexpr char kCtrlC = 3;
-
 // One key, or an empty text when none is waiting. Never waits. Fails once
 // the input has ended and no key is left, since its callers poll it until
 // a key comes.
@@ -23,6 +20,11 @@ char WaitChar();
 // Waits until a key is in the keyboard buffer, without taking it: for
 // callers that poll ReadKey, so that they do not spin.
 void WaitForKey();
+// True when a key, or the start of one, has been typed and not yet read.
+bool KeyWaiting();
+// True when WaitChar took the NUL of an extended key: what the next read
+// yields is its scan code, not a key of its own.
+bool ScanCodePending();
 
 // The keyboard's interruption: the keyboard buffer is emptied, "*Break*"
 // written at the cursor with a line end, and the run ends normally, without

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/input.h"
 #include "console/output.h"
+#include "console/pc_keys.h"
 #include "host/failure.h"
 #include "support/console_fixture.h"
 
@@ -43,7 +43,7 @@ TEST_F(KeyboardTest, WaitCharYieldsTheScanCodeOnTheNextRead) {
   terminal.Type("\x1b[D", milliseconds(300));
   terminal.Type("\x1bOD\x1b[D");
   EXPECT_EQ(WaitChar(), '\0');
-  EXPECT_EQ(WaitChar(), 75);
+  EXPECT_EQ(WaitChar(), pc::kLeft.plain);
   EXPECT_EQ(WaitChar(), '\0');
   EXPECT_EQ(ReadKey(), "K");
   EXPECT_EQ(ReadKey(), "\0K"s);
@@ -52,7 +52,7 @@ TEST_F(KeyboardTest, WaitCharYieldsTheScanCodeOnTheNextRead) {
 TEST_F(KeyboardTest, WaitCharWaitsOutALoneEscape) {
   terminal.Type("\x1b", milliseconds(10));
   auto start = terminal.Now();
-  EXPECT_EQ(WaitChar(), 27);
+  EXPECT_EQ(WaitChar(), pc::kEscape);
   EXPECT_GE(terminal.Now() - start, milliseconds(10) + kEscapeTimeout);
   EXPECT_LT(terminal.Now() - start, milliseconds(10) + 2 * kEscapeTimeout);
 }
@@ -73,7 +73,7 @@ TEST_F(KeyboardTest, TheEndOfInputWhileAKeyIsAwaitedFails) {
   terminal.Type("q\x1b");
   terminal.EndInput();
   EXPECT_EQ(WaitChar(), 'q');
-  EXPECT_EQ(WaitChar(), 27);  // cut short by the end: no wait for the rest
+  EXPECT_EQ(WaitChar(), pc::kEscape);  // cut short by the end: no wait for the rest
   EXPECT_THROW(WaitChar(), Failure);
   EXPECT_THROW(ReadKey(), Failure);
 }
@@ -89,7 +89,7 @@ TEST_F(KeyboardTest, ADroppedCharacterBeeps) {
 TEST_F(KeyboardTest, TheScanCodeThreeIsNotCtrlC) {
   terminal.Type(std::string(1, '\0'));  // the PC's Ctrl+@: NUL, 3
   EXPECT_EQ(WaitChar(), '\0');
-  EXPECT_EQ(WaitChar(), 3);
+  EXPECT_EQ(WaitChar(), pc::kNulScanCode);
 }
 
 TEST_F(KeyboardTest, CtrlCInWaitCharEndsTheRun) {

@@ -43,7 +43,7 @@ void PutCharacter(ConsoleState& s, uint8_t character) {
 }  // namespace
 
 void ClearScreen() {
-  ConsoleState& s = CurrentConsole().state;
+  ConsoleState& s = CurrentConsole().state();
   uint8_t attribute = Attribute(s.foreground, s.background);
   s.cells.fill(Cell{' ', attribute});
   s.row = s.column = 1;
@@ -56,7 +56,7 @@ void ClearScreen() {
 void SetColor(std::optional<int> foreground, std::optional<int> background) {
   if (foreground) CheckRange(*foreground, 0, 15, "foreground colour");
   if (background) CheckRange(*background, 0, 7, "background colour");
-  ConsoleState& s = CurrentConsole().state;
+  ConsoleState& s = CurrentConsole().state();
   if (foreground) s.foreground = *foreground;
   if (background) s.background = *background;
   s.touched = true;
@@ -65,7 +65,7 @@ void SetColor(std::optional<int> foreground, std::optional<int> background) {
 void MoveCursor(std::optional<int> row, std::optional<int> column) {
   if (row) CheckRange(*row, 1, kTextRows, "row");
   if (column) CheckRange(*column, 1, kScreenColumns, "column");
-  ConsoleState& s = CurrentConsole().state;
+  ConsoleState& s = CurrentConsole().state();
   if (row) s.row = *row;
   if (column) s.column = *column;
   s.wrap_pending = false;
@@ -77,14 +77,14 @@ void SetCursorShape(std::optional<bool> visible, std::optional<int> start,
   if (stop && !start) Fail("cursor stop line without a start line");
   if (start) CheckRange(*start, 0, 31, "cursor start line");
   if (stop) CheckRange(*stop, 0, 31, "cursor stop line");
-  ConsoleState& s = CurrentConsole().state;
+  ConsoleState& s = CurrentConsole().state();
   if (visible) s.cursor_visible = *visible;
   if (start) s.shape = CursorShape{*start, stop.value_or(*start)};
   s.touched = true;
 }
 
 void WriteText(std::string_view text, LineEnd line_end) {
-  ConsoleState& s = CurrentConsole().state;
+  ConsoleState& s = CurrentConsole().state();
   s.touched = true;
   int column = s.wrap_pending ? 1 : s.column;
   if (text.size() > static_cast<size_t>(kScreenColumns - column + 1) && column != 1) NewLine(s);
@@ -114,10 +114,10 @@ void WriteText(std::string_view text, LineEnd line_end) {
 }
 
 int CursorColumn() {
-  const ConsoleState& s = CurrentConsole().state;
+  const ConsoleState& s = CurrentConsole().state();
   return s.wrap_pending ? 1 : s.column;
 }
 
-bool IsMonochromeDisplay() { return CurrentConsole().terminal.Profile().monochrome; }
+bool IsMonochromeDisplay() { return CurrentConsole().Profile().monochrome; }
 
 }  // namespace vella

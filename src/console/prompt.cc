@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/output.h"
+#include "console/pc_keys.h"
 #include "console/reply.h"
 
 namespace vella {
@@ -13,10 +14,7 @@ namespace {
 constexpr size_t kMaxReply = 255;
 constexpr int kTabStop = 8;
 
-// Scan codes of the editing keys.
-constexpr char kHome = 71, kLeft = 75, kRight = 77, kEnd = 79, kInsert = 82, kDelete = 83;
-
-void Beep() { ++CurrentConsole().state.bells; }
+void Beep() { CurrentConsole().Beep(); }
 
 // A reply being typed: echoed from the cursor's cell on, wrapping at column
 // 80 into the rows below; the text area scrolls up when it reaches past
@@ -25,9 +23,10 @@ class ReplyLine {
  public:
   ReplyLine() {
     // The prompt filled its row: the reply starts on the next one.
-    if (CurrentConsole().state.wrap_pending) WriteText("", kLineEnd);
-    top_row_ = CurrentConsole().state.row;
-    first_column_ = CurrentConsole().state.column;
+    const ConsoleState& state = CurrentConsole().state();
+    if (state.wrap_pending) WriteText("", kLineEnd);
+    top_row_ = state.row;
+    first_column_ = state.column;
   }
 
   // Reads until Enter; the cursor then stands in column 1 of the row below
@@ -37,13 +36,13 @@ class ReplyLine {
     for (;;) {
       Place(cursor_);
       WaitForKey();
-      bool scan_code = CurrentConsole().scan_code_pending;
+      bool scan_code = ScanCodePending();
       std::string key = ReadKey();
       if (key.size() == 2) {
         EditingKey(key[1]);
-      } else if (key[0] == '\r') {
+      } else if (key[0] == pc::kEnter) {
         break;
-      } else if (key[0] == kCtrlC && !scan_code) {
+      } else if (key[0] == pc::kCtrlC && !scan_code) {
         AfterReply();
         BreakRun();
       } else {
@@ -60,14 +59,14 @@ class ReplyLine {
   void Character(uint8_t c) {
     size_t old_length = text_.size();
     size_t from = cursor_;
-    if (c == '\b') {
+    if (c == pc::kBackspace) {
       if (cursor_ == 0) return;
       text_.erase(--cursor_, 1);
       from = cursor_;
-    } else if (c == 0x1B) {
+    } else if (c == pc::kEscape) {
       text_.clear();
       cursor_ = from = 0;
-    } else if (c == '\t') {
+    } else if (c == pc::kTab) {
       int column = Offset(cursor_) % kScreenColumns;
       size_t blanks = static_cast<size_t>(kTabStop - column % kTabStop);
       size_t room = kMaxReply - text_.size();
@@ -90,23 +89,23 @@ class ReplyLine {
   }
 
   void EditingKey(char scan_code) {
-    switch (scan_code) {
-      case kLeft:
+    switch (static_cast<uint8_t>(scan_code)) {
+      case pc::kLeft.plain:
         if (cursor_ > 0) --cursor_;
         break;
-      case kRight:
+      case pc::kRight.plain:
         if (cursor_ < text_.size()) ++cursor_;
         break;
-      case kHome:
+      case pc::kHome.plain:
         cursor_ = 0;
         break;
-      case kEnd:
+      case pc::kEnd.plain:
         cursor_ = text_.size();
         break;
-      case kInsert:
+      case pc::kInsert.plain:
         insert_ = !insert_;
         break;
-      case kDelete:
+      case pc::kDelete.plain:
         if (cursor_ < text_.size()) {
           text_.erase(cursor_, 1);
           Redraw(cursor_, text_.size() + 1);

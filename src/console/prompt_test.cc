@@ -191,8 +191,7 @@ TEST_F(PromptTest, CtrlCWritesBreakAndEndsTheRun) {
   EXPECT_EQ(RowText(3, 2, 48), "Enter your BBS Name........ ? Vella*Break*" + Blanks(5));
   EXPECT_EQ(state().row, 4);
   EXPECT_EQ(state().column, 1);
-  EXPECT_EQ(console.keys, "");
-  EXPECT_EQ(console.input, "");
+  EXPECT_TRUE(console.keyboard().Empty());
 }
 
 TEST_F(PromptTest, TheEndOfInputWhileTypingFails) {

@@ -55,7 +55,7 @@ struct Rig {
   void ExpectShowsModel(int rows, int columns) const {
     for (int r = 1; r <= rows; ++r)
       for (int c = 1; c <= columns; ++c) {
-        const Cell& cell = console.state.At(r, c);
+        const Cell& cell = console.state().At(r, c);
         testing::CellInfo shown = oracle.Cell(r, c);
         ASSERT_EQ(shown.character, Cp437ToUnicode(cell.character)) << r << "," << c;
         ASSERT_EQ(shown.foreground, cell.attribute & 0x0F) << r << "," << c;
@@ -96,7 +96,7 @@ TEST(RendererTest, OneWritePerFlushAndOnlyWhatChanged) {
   rig.Flush();
   EXPECT_EQ(rig.terminal.writes, 1);
   rig.ExpectShowsModel(25, 80);
-  EXPECT_EQ(rig.oracle.CursorRow(), rig.console.state.row);
+  EXPECT_EQ(rig.oracle.CursorRow(), rig.console.state().row);
   EXPECT_EQ(rig.oracle.CursorColumn(), 80);
 
   EXPECT_EQ(rig.Flush(), "");
@@ -168,7 +168,7 @@ TEST(RendererTest, ClipsToTheTerminal) {
     Rig rig("xterm", size);
     DrawBusyScreen();
     // Row 25 differs from what the clear left there.
-    for (int c = 1; c <= 80; ++c) rig.console.state.At(25, c) = Cell{'R', Attribute(12, 2)};
+    for (int c = 1; c <= 80; ++c) rig.console.state().At(25, c) = Cell{'R', Attribute(12, 2)};
     rig.Flush();
     rig.ExpectShowsModel(24, 80);
     if (size.rows == 24) continue;
@@ -353,7 +353,7 @@ TEST(RendererTest, WithoutBackgroundColourEraseTheClearedCellsArePainted) {
       int wrong = 0;
       for (int r = 1; r <= 25; ++r)
         for (int col = 1; col <= 80; ++col) {
-          const Cell& cell = rig.console.state.At(r, col);
+          const Cell& cell = rig.console.state().At(r, col);
           const NoBceTerminal::Shown& shown = screen.At(r, col);
           std::string glyph;
           testing::AppendUtf8(glyph, Cp437ToUnicode(cell.character));
@@ -428,7 +428,7 @@ TEST(RendererTest, TheLinuxConsolesBellTakesTheTonesPitchAndIsPutBack) {
   for (const char* term : {"linux", "xterm"}) {
     SCOPED_TRACE(term);
     Rig rig(term);
-    ConsoleState& state = rig.console.state;
+    ConsoleState& state = rig.console.state();
     state.touched = true;
     rig.Flush();
     state.bell_tone = Tone{700, 11};

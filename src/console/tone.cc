@@ -6,7 +6,6 @@
 
 #include "console/console.h"
 #include "host/failure.h"
-#include "host/signals.h"
 
 namespace vella {
 namespace {
@@ -21,29 +20,15 @@ constexpr int kLongestBellMilliseconds = 1999;
 void PlayTone(int frequency, float duration) {
   if (!(duration >= 0)) Fail("tone duration below zero");
   Console& console = CurrentConsole();
-  host::Terminal& terminal = console.terminal;
-  if (duration == 0) {  // a bell cannot be cut short; the next tone need not wait
-    console.tone_end.reset();
-    return;
-  }
-  if (console.tone_end) {
-    host::Clock::time_point now = terminal.Now();
-    if (now < *console.tone_end)
-      terminal.Sleep(std::chrono::ceil<host::milliseconds>(*console.tone_end - now));
-    host::ThrowIfTerminated();
-  }
+  // A bell cannot be cut short; the next tone need not wait for it.
+  if (duration == 0) return console.Silence();
   double seconds = std::min(static_cast<double>(duration) / kTicksPerSecond, kLongestToneSeconds);
   // Most bells have no pitch; the Linux console's takes one, and a length
   // up to its limit of just under two seconds.
-  console.state.bell_tone =
+  console.Sound(
       Tone{std::clamp(frequency, 0, 32767),
-           std::clamp(static_cast<int>(std::lround(seconds * 1000)), 1, kLongestBellMilliseconds)};
-  ++console.state.bells;
-  console.state.touched = true;
-  console.Flush();
-  console.state.bell_tone.reset();
-  console.tone_end = terminal.Now() + std::chrono::duration_cast<host::Clock::duration>(
-                                          std::chrono::duration<double>(seconds));
+           std::clamp(static_cast<int>(std::lround(seconds * 1000)), 1, kLongestBellMilliseconds)},
+      std::chrono::duration_cast<host::Clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
 }  // namespace vella

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "console/output.h"
 #include "host/failure.h"
 #include "support/console_fixture.h"
 
@@ -44,6 +45,14 @@ TEST_F(ToneTest, SoundsAtOnceAndTheNextToneWaitsForTheEnd) {
   terminal.Sleep(milliseconds(500));  // this tone has ended: no wait
   PlayTone(440, 2);
   EXPECT_EQ(terminal.Now() - fourth, milliseconds(500));
+}
+
+TEST_F(ToneTest, TheScreenIsShownBeforeTheNextToneWaits) {
+  PlayTone(700, 18.2f);
+  WriteText("M", kNoLineEnd);
+  PlayTone(700, 1);
+  EXPECT_NE(terminal.shown_at_sleep.find('M'), std::string::npos);
+  EXPECT_EQ(std::count(terminal.shown_at_sleep.begin(), terminal.shown_at_sleep.end(), '\a'), 1);
 }
 
 TEST_F(ToneTest, ZeroStopsTheToneSoTheNextDoesNotWait) {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "console/console.h"
-#include "console/input.h"
+#include "console/keyboard.h"
 #include "host/signals.h"
 
 namespace vella {
@@ -20,36 +20,37 @@ int64_t WaitTicks(int32_t seconds) {
 
 void WaitSeconds(int32_t seconds) {
   Console& console = CurrentConsole();
-  host::Terminal& terminal = console.terminal;
   // 0, and counts the clock could not hold, wait for a key alone; so do
   // negative counts, which have no time to wait.
   std::optional<host::Clock::time_point> deadline;
   if (seconds > 0 && seconds < 131072) {
     // A tick is 1/18.2 s: 10^10 / 182 nanoseconds.
     deadline =
-        terminal.Now() + std::chrono::duration_cast<host::Clock::duration>(
-                             std::chrono::nanoseconds(WaitTicks(seconds) * 10'000'000'000 / 182));
+        console.Now() + std::chrono::duration_cast<host::Clock::duration>(
+                            std::chrono::nanoseconds(WaitTicks(seconds) * 10'000'000'000 / 182));
   }
   while (!KeyWaiting()) {
     std::optional<host::milliseconds> timeout;
     if (deadline) {
-      host::Clock::time_point now = terminal.Now();
+      host::Clock::time_point now = console.Now();
       if (now >= *deadline) return;
       timeout = std::chrono::ceil<host::milliseconds>(*deadline - now);
     }
     // The key is only looked for: it stays for the next keyboard read, ours
     // or, once the run has ended, the board's.
-    host::ReadStatus status = AwaitInput(timeout);
+    host::ReadStatus status = console.AwaitInput(timeout);
     if (status == host::ReadStatus::kData) return;
     if (status == host::ReadStatus::kEnd) {
       // No key can come: the time passes all the same, and a wait for a key
       // alone ends here rather than never.
-      if (deadline && terminal.Now() < *deadline)
-        terminal.Sleep(std::chrono::ceil<host::milliseconds>(*deadline - terminal.Now()));
+      if (deadline && console.Now() < *deadline)
+        console.Pause(std::chrono::ceil<host::milliseconds>(*deadline - console.Now()));
       host::ThrowIfTerminated();
       return;
     }
   }
 }
+
+void Pause(std::chrono::milliseconds duration) { CurrentConsole().Pause(duration); }
 
 }  // namespace vella

@@ -45,14 +45,15 @@ TEST_F(WaitTest, AKeyEndsTheWaitAndStaysForTheNextRead) {
   terminal.Type("x", milliseconds(1000));
   WaitSeconds(3);
   EXPECT_EQ(Elapsed(), milliseconds(1000));
-  EXPECT_EQ(console.input, "") << "the key is left where it is";
+  EXPECT_TRUE(console.keyboard().Empty()) << "the key is left where it is";
   EXPECT_TRUE(terminal.raw);
 
   WaitSeconds(3);  // the key is still there: no wait at all
   EXPECT_EQ(Elapsed(), milliseconds(1000));
   EXPECT_EQ(ReadKey(), "x");
 
-  console.keys = "y";  // a decoded key waiting in the keyboard buffer
+  console.keyboard().Receive("y", terminal.Now());  // a decoded key waiting in the keyboard buffer
+  console.keyboard().Decode(terminal.Now(), false);
   WaitSeconds(3);
   EXPECT_EQ(Elapsed(), milliseconds(1000));
 }
@@ -90,6 +91,16 @@ TEST_F(WaitTest, ShowsTheScreenBeforeWaiting) {
   terminal.Type("x", seconds(1));
   WaitSeconds(3);
   EXPECT_NE(terminal.output.find('M'), std::string::npos);
+}
+
+TEST_F(WaitTest, APauseShowsTheScreenFirstAndLeavesKeysAlone) {
+  state().At(1, 1).character = 'P';
+  state().touched = true;
+  terminal.Type("x");
+  Pause(milliseconds(15));
+  EXPECT_EQ(Elapsed(), milliseconds(15));
+  EXPECT_NE(terminal.shown_at_sleep.find('P'), std::string::npos);
+  EXPECT_EQ(ReadKey(), "x");
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ class FakeTerminal final : public Terminal {
   // Input ends once everything scripted has been read.
   void EndInput() { input_ends_ = true; }
 
-  std::string output;  // everything written so far
-  int writes = 0;      // how many Write calls it took
+  std::string output;          // everything written so far
+  int writes = 0;              // how many Write calls it took
+  std::string shown_at_sleep;  // the output as it stood when the last Sleep began
   bool raw = false;
   WindowSize size;
   TerminalProfile profile = ProfileOf({"TERM=xterm"});
@@ -38,7 +39,10 @@ class FakeTerminal final : public Terminal {
   ReadStatus Read(std::string& out, std::optional<milliseconds> timeout) override;
   ReadStatus WaitForInput(std::optional<milliseconds> timeout) override;
   Clock::time_point Now() const override { return now_; }
-  void Sleep(milliseconds duration) override { now_ += duration; }
+  void Sleep(milliseconds duration) override {
+    shown_at_sleep = output;
+    now_ += duration;
+  }
   WindowSize Size() const override { return size; }
   const TerminalProfile& Profile() const override { return profile; }
   bool OutputIsTerminal() const override { return is_terminal; }

@@ -1,12 +1,14 @@
 #include "setup/configuration_menu.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
 #include "console/keyboard.h"
 #include "console/output.h"
+#include "console/pc_keys.h"
 #include "console/prompt.h"
+#include "console/wait.h"
 #include "host/failure.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
@@ -19,17 +21,13 @@ namespace {
 
 // Between two wiped rows: long enough to see the wipe run down the screen,
 // short enough that the whole wipe stays a quarter of a second.
-constexpr host::milliseconds kWipePause(15);
+constexpr std::chrono::milliseconds kWipePause(15);
 
 void WipeRows() {
   for (int16_t row = 3; row <= 19; ++row) {
     MoveCursor(row, 1);
     WriteText(std::string(79, ' '), kLineEnd);
-    if (row < 19) {
-      Console& console = CurrentConsole();
-      console.Flush();
-      console.terminal.Sleep(kWipePause);
-    }
+    if (row < 19) Pause(kWipePause);
   }
 }
 
@@ -57,7 +55,7 @@ void EditBottomLines() {
     MoveCursor(5 + line, 10);
     do {
       QINPUT(ExitFlag, LineText, StartColumn, EndColumn, LastKey);
-    } while (LastKey != 13 && LastKey != 27);
+    } while (LastKey != pc::kEnter && LastKey != pc::kEscape);
     Config.BottomLines[static_cast<size_t>(line - 1)] = host::UpperAtoZ(LineText);
   }
 }

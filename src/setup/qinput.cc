@@ -3,57 +3,45 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/console.h"
-#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/output.h"
+#include "console/pc_keys.h"
 #include "console/tone.h"
 #include "host/failure.h"
 
 namespace vella {
 namespace {
 
-constexpr int16_t kBackspace = 8;
-constexpr int16_t kTab = 9;
-constexpr int16_t kEscape = 27;
-constexpr int16_t kShiftTab = -15;
-constexpr int16_t kHome = -71;
-constexpr int16_t kUp = -72;
-constexpr int16_t kLeft = -75;
-constexpr int16_t kRight = -77;
-constexpr int16_t kEnd = -79;
-constexpr int16_t kDown = -80;
-constexpr int16_t kInsert = -82;
-constexpr int16_t kDelete = -83;
+// LastKey's codes: a character, or minus the scan code of an extended key.
+constexpr int16_t Extended(uint8_t scan_code) { return static_cast<int16_t>(-scan_code); }
 
-// How long to let the keyboard deliver before asking it again.
-constexpr host::milliseconds kKeyPoll(20);
+constexpr int16_t kBackspace = pc::kBackspace;
+constexpr int16_t kTab = pc::kTab;
+constexpr int16_t kEscape = pc::kEscape;
+constexpr int16_t kShiftTab = Extended(pc::kBackTab.plain);
+constexpr int16_t kHome = Extended(pc::kHome.plain);
+constexpr int16_t kUp = Extended(pc::kUp.plain);
+constexpr int16_t kLeft = Extended(pc::kLeft.plain);
+constexpr int16_t kRight = Extended(pc::kRight.plain);
+constexpr int16_t kEnd = Extended(pc::kEnd.plain);
+constexpr int16_t kDown = Extended(pc::kDown.plain);
+constexpr int16_t kInsert = Extended(pc::kInsert.plain);
+constexpr int16_t kDelete = Extended(pc::kDelete.plain);
 
-// ReadKey never waits; in between two empty reads the terminal is given the
-// time to deliver instead of the processor spinning.
-std::string AwaitKey() {
-  for (;;) {
-    std::string key = ReadKey();
-    if (!key.empty()) return key;
-    if (FillInput(kKeyPoll) == host::ReadStatus::kEnd) {
-      if (!KeyWaiting()) Fail("the keyboard has gone");
-      // What is left may be a lone Escape, told only by the time that passes.
-      CurrentConsole().terminal.Sleep(kKeyPoll);
-    }
-  }
+int16_t KeyCodeOf(const std::string& key) {
+  if (key.size() >= 2 && key[0] == '\0') return Extended(static_cast<uint8_t>(key[1]));
+  return static_cast<uint8_t>(key[0]);
 }
 
-// A character, or minus the scan code of an extended key.
-int16_t KeyCodeOf(const std::string& key) {
-  if (key.size() >= 2 && key[0] == '\0') return static_cast<int16_t>(-static_cast<uint8_t>(key[1]));
-  return static_cast<uint8_t>(key[0]);
+bool ExtendedBetween(int16_t code, uint8_t first, uint8_t last) {
+  return code <= Extended(first) && code >= Extended(last);
 }
 
 bool EndsCallWithExitFlag(int16_t code) {
   return code == kTab || code == kEscape || code == kUp || code == kDown ||
-         (code <= -59 && code >= -68) ||  // F1 to F10
-         (code <= -84 && code >= -93) ||  // Shift-F1 to Shift-F10
-         (code <= -133 && code >= -136);  // F11, F12, Shift-F11, Shift-F12
+         ExtendedBetween(code, pc::kF1.plain, pc::kF10.plain) ||
+         ExtendedBetween(code, pc::kF1.shift, pc::kF10.shift) ||
+         ExtendedBetween(code, pc::kF11.plain, pc::kF12.shift);  // F11, F12 and with Shift
 }
 
 }  // namespace
@@ -89,7 +77,8 @@ void QINPUT(int16_t& ExitFlag, std::string& FieldText, int16_t& StartColumn, int
   for (;;) {
     MoveCursor(std::nullopt, column_of(CursorPos));
     SetCursorShape(true);
-    LastKey = KeyCodeOf(AwaitKey());
+    WaitForKey();
+    LastKey = KeyCodeOf(ReadKey());
     const int16_t code = LastKey;
 
     if (code >= 32 && code <= 254) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/output.h"
+#include "console/pc_keys.h"
 #include "host/failure.h"
 #include "support/console_fixture.h"
 #include "support/keys.h"
@@ -25,6 +26,8 @@ using testing::kRight;
 using testing::kShiftTab;
 using testing::kUp;
 constexpr char kEnter[] = "\r";
+// LastKey of an extended key: minus its scan code.
+constexpr int16_t Ext(uint8_t scan_code) { return static_cast<int16_t>(-scan_code); }
 
 constexpr int kRow = 6;
 constexpr int kStart = 10;
@@ -93,7 +96,7 @@ class QinputTest : public ConsoleTest {
   std::string PaintedNow() const {
     std::string marks;
     for (int c = kStart; c <= kEndColumn; ++c)
-      marks += console.state.At(kRow, c).attribute == kEditAttribute ? '#' : '.';
+      marks += console.state().At(kRow, c).attribute == kEditAttribute ? '#' : '.';
     return marks;
   }
 };
@@ -113,18 +116,19 @@ TEST_F(QinputTest, KeyTable) {
   };
   const std::string full59 = kFull.substr(0, 59);
   const Case cases[] = {
-      {"Enter at once", "", 10, kEnter, "", 13, 0, 10, false, Painted()},
-      {"typing overwrites", "HELLO", 10, "ab\r", "abLLO", 13, 0, 12, false, Painted(10, 11)},
-      {"start is cursor column minus start column", "HELLO", 13, "x\r", "HExLO", 13, 0, 13, false,
-       Painted(12, 12)},
-      {"cursor left of the field starts at 1", "HELLO", 3, "x\r", "xELLO", 13, 0, 11, false,
+      {"Enter at once", "", 10, kEnter, "", pc::kEnter, 0, 10, false, Painted()},
+      {"typing overwrites", "HELLO", 10, "ab\r", "abLLO", pc::kEnter, 0, 12, false,
+       Painted(10, 11)},
+      {"start is cursor column minus start column", "HELLO", 13, "x\r", "HExLO", pc::kEnter, 0, 13,
+       false, Painted(12, 12)},
+      {"cursor left of the field starts at 1", "HELLO", 3, "x\r", "xELLO", pc::kEnter, 0, 11, false,
        Painted(10, 10)},
       {"cursor right of the field starts at the end", "", 79, "x", std::string(59, ' ') + "x", 'x',
        0, 70, true, Painted(69, 69)},
-      {"trailing blanks dropped, leading kept", "", 10, "  ab  \r", "  ab", 13, 0, 16, false,
-       Painted(10, 15)},
-      {"text longer than the field", kFull + "0123456789", 11, kEnter, kFull, 13, 0, 10, false,
-       Painted()},
+      {"trailing blanks dropped, leading kept", "", 10, "  ab  \r", "  ab", pc::kEnter, 0, 16,
+       false, Painted(10, 15)},
+      {"text longer than the field", kFull + "0123456789", 11, kEnter, kFull, pc::kEnter, 0, 10,
+       false, Painted()},
       {"typing into the last position", full59, 70, "z", full59 + "z", 'z', 0, 70, true,
        Painted(69, 69)},
       {"typing into the last position again replaces it", full59 + "z", 70, "Q", full59 + "Q", 'Q',
@@ -132,54 +136,62 @@ TEST_F(QinputTest, KeyTable) {
       {"insert moves the rest right", "ABCD", 11, std::string(kInsert) + "xy\r", "xyABCD", 13, 0,
        12, false, Painted(10, 69)},
       {"insert pushes the last character out", kFull, 11, std::string(kInsert) + "x\r",
-       "x" + kFull.substr(0, 59), 13, 0, 11, false, Painted(10, 69)},
+       "x" + kFull.substr(0, 59), pc::kEnter, 0, 11, false, Painted(10, 69)},
       {"insert off again overwrites", "ABCD", 11, std::string(kInsert) + kInsert + "x\r", "xBCD",
-       13, 0, 11, false, Painted(10, 10)},
+       pc::kEnter, 0, 11, false, Painted(10, 10)},
       {"insert at the last position", kFull, 70, std::string(kInsert) + "x",
        kFull.substr(0, 59) + "x", 'x', 0, 70, true, Painted(69, 69)},
-      {"Home", "abc", 13, std::string(kHome) + "x\r", "xbc", 13, 0, 11, false, Painted(10, 10)},
-      {"Left", "abc", 13, std::string(kLeft) + "x\r", "axc", 13, 0, 12, false, Painted(11, 11)},
-      {"Right", "abc", 12, std::string(kRight) + "x\r", "abx", 13, 0, 13, false, Painted(12, 12)},
-      {"Left at position 1 ends the call", "abc", 10, kLeft, "abc", -75, 0, 10, false, Painted()},
-      {"Right at the last position sounds and ends", "abc", 70, kRight, "abc", -77, 0, 69, true,
-       Painted()},
-      {"End after the text", "abc", 10, std::string(kEnd) + "x\r", "abcx", 13, 0, 14, false,
+      {"Home", "abc", 13, std::string(kHome) + "x\r", "xbc", pc::kEnter, 0, 11, false,
+       Painted(10, 10)},
+      {"Left", "abc", 13, std::string(kLeft) + "x\r", "axc", pc::kEnter, 0, 12, false,
+       Painted(11, 11)},
+      {"Right", "abc", 12, std::string(kRight) + "x\r", "abx", pc::kEnter, 0, 13, false,
+       Painted(12, 12)},
+      {"Left at position 1 ends the call", "abc", 10, kLeft, "abc", Ext(pc::kLeft.plain), 0, 10,
+       false, Painted()},
+      {"Right at the last position sounds and ends", "abc", 70, kRight, "abc",
+       Ext(pc::kRight.plain), 0, 69, true, Painted()},
+      {"End after the text", "abc", 10, std::string(kEnd) + "x\r", "abcx", pc::kEnter, 0, 14, false,
        Painted(13, 13)},
-      {"End on an empty field", "", 40, std::string(kEnd) + "x\r", "x", 13, 0, 11, false,
+      {"End on an empty field", "", 40, std::string(kEnd) + "x\r", "x", pc::kEnter, 0, 11, false,
        Painted(10, 10)},
       {"End on a full field stays on the last position", kFull, 10, std::string(kEnd) + kEnter,
-       kFull, 13, 0, 69, false, Painted()},
-      {"End skips inner blanks only", "a  b   ", 10, std::string(kEnd) + kEnter, "a  b", 13, 0, 14,
-       false, Painted()},
-      {"Delete", "abcdef", 12, std::string(kDelete) + kEnter, "acdef", 13, 0, 11, false,
+       kFull, pc::kEnter, 0, 69, false, Painted()},
+      {"End skips inner blanks only", "a  b   ", 10, std::string(kEnd) + kEnter, "a  b", pc::kEnter,
+       0, 14, false, Painted()},
+      {"Delete", "abcdef", 12, std::string(kDelete) + kEnter, "acdef", pc::kEnter, 0, 11, false,
        Painted(11, 69)},
       {"Delete at the last position", kFull, 70, std::string(kDelete) + kEnter, full59, 13, 0, 69,
        false, Painted(69, 69)},
       {"first Backspace deletes under the cursor", "abc", 13, std::string(kBackspace) + kEnter,
-       "ab", 13, 0, 12, false, Painted(12, 69)},
+       "ab", pc::kEnter, 0, 12, false, Painted(12, 69)},
       {"second Backspace steps left first", "abc", 13,
-       std::string(kBackspace) + kBackspace + kEnter, "a", 13, 0, 11, false, Painted(11, 69)},
+       std::string(kBackspace) + kBackspace + kEnter, "a", pc::kEnter, 0, 11, false,
+       Painted(11, 69)},
       {"Backspace after typing", "abcd", 10, std::string("X") + kBackspace + kBackspace + kEnter,
-       "cd", 13, 0, 10, false, Painted(10, 69)},
-      {"Backspace past the start", "abc", 10, std::string(kBackspace) + kBackspace, "bc", 8, 0, 9,
-       false, Painted(10, 69)},
-      {"Backspace is also ^H", "abc", 12, "\b\r", "ac", 13, 0, 11, false, Painted(11, 69)},
-      {"Escape keeps the edits", "abc", 10, "X\x1b", "Xbc", 27, -1, 11, false, Painted(10, 10)},
-      {"Tab", "abc", 11, "\t", "abc", 9, -1, 10, false, Painted()},
-      {"Up", "abc", 11, kUp, "abc", -72, -1, 10, false, Painted()},
-      {"Down", "abc", 11, kDown, "abc", -80, -1, 10, false, Painted()},
-      {"F1", "abc", 11, "\x1bOP", "abc", -59, -1, 10, false, Painted()},
-      {"F10", "abc", 11, "\x1b[21~", "abc", -68, -1, 10, false, Painted()},
-      {"F11", "abc", 11, "\x1b[23~", "abc", -133, -1, 10, false, Painted()},
-      {"F12", "abc", 11, "\x1b[24~", "abc", -134, -1, 10, false, Painted()},
-      {"Shift-F1", "abc", 11, "\x1b[1;2P", "abc", -84, -1, 10, false, Painted()},
-      {"Shift-F10", "abc", 11, "\x1b[21;2~", "abc", -93, -1, 10, false, Painted()},
-      {"Shift-F11", "abc", 11, "\x1b[23;2~", "abc", -135, -1, 10, false, Painted()},
-      {"Shift-F12", "abc", 11, "\x1b[24;2~", "abc", -136, -1, 10, false, Painted()},
-      {"Shift-Tab changes nothing", "abc", 11, std::string(kShiftTab) + "x\r", "xbc", 13, 0, 11,
-       false, Painted(10, 10)},
-      {"PgUp ends the call", "abc", 11, "\x1b[5~", "abc", -73, 0, 10, false, Painted()},
-      {"PgDn ends the call", "abc", 11, "\x1b[6~", "abc", -81, 0, 10, false, Painted()},
+       "cd", pc::kEnter, 0, 10, false, Painted(10, 69)},
+      {"Backspace past the start", "abc", 10, std::string(kBackspace) + kBackspace, "bc",
+       pc::kBackspace, 0, 9, false, Painted(10, 69)},
+      {"Backspace is also ^H", "abc", 12, "\b\r", "ac", pc::kEnter, 0, 11, false, Painted(11, 69)},
+      {"Escape keeps the edits", "abc", 10, "X\x1b", "Xbc", pc::kEscape, -1, 11, false,
+       Painted(10, 10)},
+      {"Tab", "abc", 11, "\t", "abc", pc::kTab, -1, 10, false, Painted()},
+      {"Up", "abc", 11, kUp, "abc", Ext(pc::kUp.plain), -1, 10, false, Painted()},
+      {"Down", "abc", 11, kDown, "abc", Ext(pc::kDown.plain), -1, 10, false, Painted()},
+      {"F1", "abc", 11, "\x1bOP", "abc", Ext(pc::kF1.plain), -1, 10, false, Painted()},
+      {"F10", "abc", 11, "\x1b[21~", "abc", Ext(pc::kF10.plain), -1, 10, false, Painted()},
+      {"F11", "abc", 11, "\x1b[23~", "abc", Ext(pc::kF11.plain), -1, 10, false, Painted()},
+      {"F12", "abc", 11, "\x1b[24~", "abc", Ext(pc::kF12.plain), -1, 10, false, Painted()},
+      {"Shift-F1", "abc", 11, "\x1b[1;2P", "abc", Ext(pc::kF1.shift), -1, 10, false, Painted()},
+      {"Shift-F10", "abc", 11, "\x1b[21;2~", "abc", Ext(pc::kF10.shift), -1, 10, false, Painted()},
+      {"Shift-F11", "abc", 11, "\x1b[23;2~", "abc", Ext(pc::kF11.shift), -1, 10, false, Painted()},
+      {"Shift-F12", "abc", 11, "\x1b[24;2~", "abc", Ext(pc::kF12.shift), -1, 10, false, Painted()},
+      {"Shift-Tab changes nothing", "abc", 11, std::string(kShiftTab) + "x\r", "xbc", pc::kEnter, 0,
+       11, false, Painted(10, 10)},
+      {"PgUp ends the call", "abc", 11, "\x1b[5~", "abc", Ext(pc::kPgUp.plain), 0, 10, false,
+       Painted()},
+      {"PgDn ends the call", "abc", 11, "\x1b[6~", "abc", Ext(pc::kPgDn.plain), 0, 10, false,
+       Painted()},
       {"control character ends the call", "abc", 11, "\x01", "abc", 1, 0, 10, false, Painted()},
       {"Ctrl-Z ends the call", "abc", 11, "\x1a", "abc", 26, 0, 10, false, Painted()},
       // Code page 437 arrives as UTF-8: 255 is the no-break space, 127 the house.
@@ -187,11 +199,11 @@ TEST_F(QinputTest, KeyTable) {
       {"character 127 is typed", "abc", 11, "\xe2\x8c\x82\r",
        "\x7f"
        "bc",
-       13, 0, 11, false, Painted(10, 10)},
+       pc::kEnter, 0, 11, false, Painted(10, 10)},
       {"accented letter is typed", "abc", 11, "\xc3\xa9\r",
        "\x82"
        "bc",
-       13, 0, 11, false, Painted(10, 10)},
+       pc::kEnter, 0, 11, false, Painted(10, 10)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,11 +278,12 @@ TEST_F(QinputTest, CalledAgainGoesOnWhereThePreviousCallEnded) {
     QINPUT(exit_flag, text, start, end, last_key);
     last_keys.push_back(last_key);
     tones += static_cast<int>(state().bells - bells);
-  } while (last_key != 13 && last_key != 27);
+  } while (last_key != pc::kEnter && last_key != pc::kEscape);
   // Tab at 3 goes on at 2 ("b" is overwritten by "c"); Left past the start
   // goes on at 1; typing into the last position goes on there, so "Z"
   // replaces "Y"; Right there goes on one before it.
-  EXPECT_EQ(last_keys, (std::vector<int16_t>{9, -75, 'Y', 'Z', -77, 13}));
+  EXPECT_EQ(last_keys, (std::vector<int16_t>{pc::kTab, Ext(pc::kLeft.plain), 'Y', 'Z',
+                                             Ext(pc::kRight.plain), pc::kEnter}));
   EXPECT_EQ(tones, 3);
   EXPECT_EQ(text, "Xc" + std::string(54, '-') + "Z");
   EXPECT_EQ(RowText(kRow, kStart, kEndColumn), Padded(text));

@@ -13,11 +13,12 @@ namespace vella {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  ConsoleState& state() { return console.state; }
+  ConsoleState& state() { return console.state(); }
   // The characters of row `row`, columns `from` to `to`.
   std::string RowText(int row, int from = 1, int to = kScreenColumns) const {
     std::string text;
-    for (int c = from; c <= to; ++c) text += static_cast<char>(console.state.At(row, c).character);
+    for (int c = from; c <= to; ++c)
+      text += static_cast<char>(console.state().At(row, c).character);
     return text;
   }
 
