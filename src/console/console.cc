@@ -46,12 +46,15 @@ host::ReadStatus Console::AwaitInput(std::optional<host::milliseconds> timeout) 
   return Attended([&] { return terminal_.WaitForInput(timeout); });
 }
 
-// The screen shown, keys one by one (raw mode: a key counts at once, not
-// only after Enter), then `wait` on the terminal, then the signals seen to.
+// Keys one by one (raw mode: a key counts at once, not only after Enter),
+// then the screen shown, then `wait` on the terminal, then the signals seen
+// to. Raw mode comes first: a reply typed the moment its prompt shows must
+// not meet the terminal's own line editing, which would make its Enter a
+// line feed (Ctrl+J) and echo it.
 template <typename Wait>
 host::ReadStatus Console::Attended(Wait wait) {
-  Flush();
   terminal_.EnterRawMode();
+  Flush();
   host::ReadStatus status = wait();
   AttendToSignals();
   return status;

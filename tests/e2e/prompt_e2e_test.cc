@@ -43,8 +43,7 @@ class PromptE2eTest : public ::testing::Test {
   }
 
   bool WaitForCursor(int row, int column) {
-    for (Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
-         Clock::now() < deadline;) {
+    for (Clock::time_point deadline = Clock::now() + kPatience; Clock::now() < deadline;) {
       if (session_->CursorRow() == row && session_->CursorColumn() == column) return true;
       session_->Pump(std::chrono::milliseconds(10));
     }

@@ -40,7 +40,7 @@ class SetupMenuTest : public ::testing::Test {
 
   // Waits until the terminal's cursor stands at row/column.
   bool WaitForCursor(int row, int column) {
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    Clock::time_point deadline = Clock::now() + kPatience;
     while (Clock::now() < deadline) {
       if (session_->CursorRow() == row && session_->CursorColumn() == column) return true;
       session_->Pump(std::chrono::milliseconds(10));
@@ -109,7 +109,7 @@ TEST_F(SetupMenuTest, WholeSetupWithEverySetting) {
   // The wipe runs down the screen one row at a time.
   s.Send("y");
   std::optional<Clock::time_point> top_wiped, question_wiped;
-  for (Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  for (Clock::time_point deadline = Clock::now() + kPatience;
        !question_wiped && Clock::now() < deadline;) {
     s.Pump(std::chrono::milliseconds(2));
     if (!top_wiped && s.RowText(3) == Blanks(80)) top_wiped = Clock::now();

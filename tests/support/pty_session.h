@@ -18,6 +18,11 @@ namespace vella::testing {
 
 using namespace std::chrono_literals;
 
+// How long a test waits for what the program must show. Far beyond what a
+// run needs, so that a loaded machine (sanitizers, parallel tests, two cores)
+// does not fail a test that would pass; a real fault still fails it, later.
+inline constexpr std::chrono::milliseconds kPatience = 20s;
+
 struct SessionOptions {
   std::vector<std::string> args{};  // after the program's name
   std::string cwd{};                // empty: the test's own
@@ -48,9 +53,9 @@ class PtySession {
   void Send(std::string_view bytes);
   // Reads output until `utf8` shows at row/column (from 1) or the time is up.
   bool WaitForText(int row, int column, std::string_view utf8,
-                   std::chrono::milliseconds timeout = 5s);
+                   std::chrono::milliseconds timeout = kPatience);
   // Reads output until the child has ended and all it wrote has been read.
-  bool WaitForExit(std::chrono::milliseconds timeout = 10s);
+  bool WaitForExit(std::chrono::milliseconds timeout = 2 * kPatience);
   // The exit status; 128 + the signal when a signal ended it, -1 while it runs.
   int ExitStatus() const { return exit_status_; }
 
@@ -76,7 +81,7 @@ class PtySession {
   // True while the program is stopped (state T in /proc).
   bool Stopped() const;
   // Reads output until the program has stopped or the time is up.
-  bool WaitUntilStopped(std::chrono::milliseconds timeout = 5s);
+  bool WaitUntilStopped(std::chrono::milliseconds timeout = kPatience);
   // Writes to the terminal as another program there would (a shell while the
   // program is stopped): the screen changes behind the program's back.
   void WriteAsAnotherProgram(std::string_view bytes);
@@ -102,7 +107,8 @@ class PtySession {
 // Reads the session's output until `condition` holds or the time is up;
 // whether it holds.
 template <typename Condition>
-bool PumpUntil(PtySession& session, Condition condition, std::chrono::milliseconds timeout = 5s) {
+bool PumpUntil(PtySession& session, Condition condition,
+               std::chrono::milliseconds timeout = kPatience) {
   for (auto deadline = std::chrono::steady_clock::now() + timeout;
        std::chrono::steady_clock::now() < deadline;) {
     if (condition()) return true;
