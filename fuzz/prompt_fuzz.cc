@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "console/prompt.h"
+#include "console/run_end.h"
 #include "host/failure.h"
 #include "host/fake_terminal.h"
 

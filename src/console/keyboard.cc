@@ -8,6 +8,7 @@
 #include "console/input.h"
 #include "console/key_decoder.h"
 #include "console/output.h"
+#include "console/run_end.h"
 #include "host/failure.h"
 
 namespace vella {

@@ -6,6 +6,7 @@
 
 #include "console/input.h"
 #include "console/output.h"
+#include "console/run_end.h"
 #include "host/failure.h"
 #include "support/console_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "console/keyboard.h"
 #include "console/output.h"
 #include "console/prompt.h"
-#include "host/failure.h"
+#include "console/run_end.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
 #include "record/config_file.h"
