@@ -83,16 +83,28 @@ void File::SyncAndClose(std::string_view what) {
   if (!synced || !closed) Fail("cannot put " + std::string(what) + " on disk");
 }
 
-File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what) {
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  if (fd < 0) Fail("cannot open " + std::string(what));
-  File file(fd);
+OpenedFile TryOpenRegularFile(const std::string& path, int flags, mode_t mode) {
+  OpenedFile opened;
+  File file(open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    Fail(std::string(what) + " is not a regular file");
-  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    Fail("cannot open " + std::string(what));
-  return file;
+  if (!file.is_open()) {
+    opened.error = errno;
+  } else if (fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    opened.outcome = OpenedFile::kNotRegular;
+  } else if (fcntl(file.fd(), F_SETFL, fcntl(file.fd(), F_GETFL) & ~O_NONBLOCK) != 0) {
+    opened.error = errno;
+  } else {
+    opened.outcome = OpenedFile::kOpened;
+    opened.file = std::move(file);
+  }
+  return opened;
+}
+
+File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what) {
+  OpenedFile opened = TryOpenRegularFile(path, flags, mode);
+  if (opened.outcome == OpenedFile::kNotRegular) Fail(std::string(what) + " is not a regular file");
+  if (opened.outcome != OpenedFile::kOpened) Fail("cannot open " + std::string(what));
+  return std::move(opened.file);
 }
 
 std::chrono::milliseconds LockLimit() {
@@ -222,14 +234,6 @@ void ReplaceFile(const std::string& path, std::string_view bytes, std::string_vi
     Fail("cannot put " + std::string(what) + " in place");
   temporary.Renamed();
   SyncDirectory(path, what);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAtoZ(a[i]) != UpperAtoZ(b[i])) return false;
-  }
-  return true;
 }
 
 std::string JoinPath(const std::string& directory, std::string_view name) {
