@@ -49,13 +49,14 @@ void LogEvent(std::string_view event) {
   if (name == nullptr || *name == '\0') return;
   // Only a regular file, opened without waiting: a FIFO can neither hold the
   // run up in open() nor block the write or end the run with SIGPIPE.
-  OpenedFile log = TryOpenRegularFile(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
-  if (log.outcome != OpenedFile::kOpened) return;
+  OpenOutcome outcome;
+  File log = TryOpenRegularFile(name, O_WRONLY | O_APPEND | O_CREAT, 0666, outcome);
+  if (outcome != OpenOutcome::kOpened) return;
   std::string line = EventLine(event, time(nullptr), getpid());
   // One write is one line that no other writer splits; a short or failed
   // write is not tried again, since a second write could land between
   // another run's lines.
-  [[maybe_unused]] ssize_t written = write(log.file.fd(), line.data(), line.size());
+  [[maybe_unused]] ssize_t written = write(log.fd(), line.data(), line.size());
 }
 
 }  // namespace vella::host

@@ -83,28 +83,36 @@ void File::SyncAndClose(std::string_view what) {
   if (!synced || !closed) Fail("cannot put " + std::string(what) + " on disk");
 }
 
-OpenedFile TryOpenRegularFile(const std::string& path, int flags, mode_t mode) {
-  OpenedFile opened;
-  File file(open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  File file(fd);
   struct stat st;
-  if (!file.is_open()) {
-    opened.error = errno;
-  } else if (fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    opened.outcome = OpenedFile::kNotRegular;
-  } else if (fcntl(file.fd(), F_SETFL, fcntl(file.fd(), F_GETFL) & ~O_NONBLOCK) != 0) {
-    opened.error = errno;
+  if (fd < 0) {
+    outcome = OpenOutcome::kRefused;
+  } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    outcome = OpenOutcome::kNotRegular;
+  } else if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {  // the status flags asked for
+    outcome = OpenOutcome::kRefused;
   } else {
-    opened.outcome = OpenedFile::kOpened;
-    opened.file = std::move(file);
+    outcome = OpenOutcome::kOpened;
   }
-  return opened;
+  return file;
 }
 
+namespace {
+
+[[noreturn]] void FailToOpen(OpenOutcome outcome, std::string_view what) {
+  if (outcome == OpenOutcome::kNotRegular) Fail(std::string(what) + " is not a regular file");
+  Fail("cannot open " + std::string(what));
+}
+
+}  // namespace
+
 File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what) {
-  OpenedFile opened = TryOpenRegularFile(path, flags, mode);
-  if (opened.outcome == OpenedFile::kNotRegular) Fail(std::string(what) + " is not a regular file");
-  if (opened.outcome != OpenedFile::kOpened) Fail("cannot open " + std::string(what));
-  return std::move(opened.file);
+  OpenOutcome outcome;
+  File file = TryOpenRegularFile(path, flags, mode, outcome);
+  if (outcome != OpenOutcome::kOpened) FailToOpen(outcome, what);
+  return file;
 }
 
 std::chrono::milliseconds LockLimit() {

@@ -46,23 +46,18 @@ class File {
   int fd_ = -1;
 };
 
-// What opening a file as OpenRegularFile does came to.
-struct OpenedFile {
-  enum Outcome {
-    kOpened,
-    kRefused,     // the system refused: `error` says why
-    kNotRegular,  // a FIFO, a device, a directory: closed again
-  };
-  Outcome outcome = kRefused;
-  File file;      // open when kOpened
-  int error = 0;  // errno of a refusal
+enum class OpenOutcome {
+  kOpened,
+  kRefused,     // the system refused: errno says why
+  kNotRegular,  // a FIFO, a device, a directory
 };
 
 // Opens `path` (links followed) with `flags` (O_CLOEXEC and O_NOCTTY added)
-// without ever blocking in open(), as a FIFO or a device would, and keeps it
-// only when it is a regular file. For callers that report what went wrong
-// in their own words.
-OpenedFile TryOpenRegularFile(const std::string& path, int flags, mode_t mode);
+// without ever blocking in open(), as a FIFO or a device would, and tells
+// whether it is a regular file; the file is for use only when kOpened (it
+// closes when dropped). For callers that report what went wrong in their
+// own words.
+File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome);
 // The same, failing with a Failure naming `what` unless a regular file opened.
 File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "host/failure.h"
@@ -25,13 +26,14 @@ ConfigRecord ReadRecord() {
     Fail(std::string("no record ") + kConfigFileName +
              " in this directory; vellamorinth SETUP or vellamorinth-sysop set makes one",
          FailureKind::kFileNotFound);
-  host::OpenedFile opened = host::TryOpenRegularFile(*name, O_RDONLY, 0);
-  if (opened.outcome == host::OpenedFile::kRefused)
-    Fail("cannot open " + *name + ": " + std::strerror(opened.error));
-  if (opened.outcome == host::OpenedFile::kNotRegular) NotRegular(*name);
-  LockRecord(opened.file.fd(), /*shared=*/true);
+  host::OpenOutcome outcome;
+  host::File file = host::TryOpenRegularFile(*name, O_RDONLY, 0, outcome);
+  if (outcome == host::OpenOutcome::kRefused)
+    Fail("cannot open " + *name + ": " + std::strerror(errno));
+  if (outcome == host::OpenOutcome::kNotRegular) NotRegular(*name);
+  LockRecord(file.fd(), /*shared=*/true);
   RecordBytes bytes{};
-  opened.file.ReadAt(bytes, 0, *name);
+  file.ReadAt(bytes, 0, *name);
   return DecodeRecord(bytes);
 }
 

@@ -49,15 +49,15 @@ Finding Problem(std::string text) { return {Level::kProblem, std::move(text)}; }
 // does; released again at once.
 Finding CheckRecordFile(const std::string& name) {
   std::string shown = VisibleHost(name);
-  host::OpenedFile opened = host::TryOpenRegularFile(name, O_RDWR, 0);
-  if (opened.outcome == host::OpenedFile::kRefused)
-    return Problem("the record " + shown + " cannot be opened for writing (" +
-                   std::strerror(opened.error) +
+  host::OpenOutcome outcome;
+  host::File file = host::TryOpenRegularFile(name, O_RDWR, 0, outcome);
+  if (outcome == host::OpenOutcome::kRefused)
+    return Problem("the record " + shown + " cannot be opened for writing (" + Errno() +
                    "): every counted call fails; let this user write it");
-  if (opened.outcome == host::OpenedFile::kNotRegular)
+  if (outcome == host::OpenOutcome::kNotRegular)
     return Problem("the record " + shown + " is not a regular file: put the record there");
   try {
-    LockRecord(opened.file.fd());
+    LockRecord(file.fd());
   } catch (const Failure& failure) {
     return Problem("the record " + shown + " cannot be locked (" + Errno() +
                    "): counted calls would fail");
