@@ -10,12 +10,15 @@ int main(void) {
   unsigned char record[496] = {0};
   int fd = open("VELLA-M.dat", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return 1;
-  if (write(1, screen, sizeof screen - 1) < 0) return 1;
+  /* Record 1, locked as the program locks it, until the close lets it go. */
+  struct flock lock = {.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = 0, .l_len = 496};
+  if (fcntl(fd, F_SETLKW, &lock) != 0) return 1;
   if (pread(fd, record, sizeof record, 0) < 0) return 1;
   uint32_t calls = record[128] | record[129] << 8 | record[130] << 16 | (uint32_t)record[131] << 24;
   calls += 1;
   for (int i = 0; i < 4; ++i) record[128 + i] = (unsigned char)(calls >> (8 * i));
   if (pwrite(fd, record, sizeof record, 0) != sizeof record) return 1;
   if (fsync(fd) != 0) return 1;
-  return close(fd) == 0 ? 0 : 1;
+  if (close(fd) != 0) return 1;
+  return write(1, screen, sizeof screen - 1) == sizeof screen - 1 ? 0 : 1;
 }

@@ -23,7 +23,7 @@ void CountCall() {
   OpenConfigFile();
   ReadConfigRecord();
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
-  WriteConfigRecord();
+  WriteCallCount();
   const bool writes = Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1);
   // Before the record is let go: the lucky call, which may count next, must
   // find the writer at work and wait for it.

@@ -1,9 +1,6 @@
 #include "console/command.h"
 
 #include <errno.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
@@ -14,7 +11,7 @@
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/letter_case.h"
-#include "host/signals.h"
+#include "host/process.h"
 
 extern char** environ;
 
@@ -33,61 +30,9 @@ namespace {
 
 constexpr size_t kLongestCommandLine = 124;
 
-// While the interpreter runs, a Ctrl+C on the terminal is its business, not a
-// reason for this program to die (as with system()).
-class TerminalSignalsIgnored {
- public:
-  TerminalSignalsIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &saved_interrupt_);
-    sigaction(SIGQUIT, &ignore, &saved_quit_);
-  }
-  ~TerminalSignalsIgnored() {
-    sigaction(SIGINT, &saved_interrupt_, nullptr);
-    sigaction(SIGQUIT, &saved_quit_, nullptr);
-  }
-  TerminalSignalsIgnored(const TerminalSignalsIgnored&) = delete;
-  TerminalSignalsIgnored& operator=(const TerminalSignalsIgnored&) = delete;
-
- private:
-  struct sigaction saved_interrupt_ {};
-  struct sigaction saved_quit_ {};
-};
-
-// Starts `path` with "/C" and the line and waits for it; its wait status,
-// none when the program cannot be started.
-std::optional<int> StartAndWait(std::string path, std::string line) {
-  std::string switch_c = "/C";
-  char* argv[] = {path.data(), switch_c.data(), line.data(), nullptr};
-
-  posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) return std::nullopt;
-  // Looked at before SIGINT and SIGQUIT are ignored here below.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  host::AddSignalsToDefault(defaults);
-  sigset_t unblocked;
-  sigemptyset(&unblocked);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &unblocked);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  TerminalSignalsIgnored ignored;
-  pid_t child = 0;
-  int error = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) return std::nullopt;
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
-
-std::string HowItEnded(const std::string& path, int status) {
-  if (WIFSIGNALED(status)) return path + " was ended by signal " + std::to_string(WTERMSIG(status));
-  return path + " exited with status " + std::to_string(WEXITSTATUS(status));
+std::string HowItEnded(const std::string& path, host::ProcessEnd end) {
+  if (end.signal != 0) return path + " was ended by signal " + std::to_string(end.signal);
+  return path + " exited with status " + std::to_string(end.exit_status);
 }
 
 std::string RunInterpreter(const std::string& interpreter, std::string_view command_line) {
@@ -100,7 +45,8 @@ std::string RunInterpreter(const std::string& interpreter, std::string_view comm
   console.Flush();
   bool was_raw = terminal.InRawMode();
   terminal.RestoreMode();
-  std::optional<int> status = StartAndWait(path, std::string(command_line));
+  std::optional<host::ProcessEnd> status =
+      host::StartAndWait(path, {path, "/C", std::string(command_line)});
   if (status) console.ForeignOutput();
   if (was_raw) terminal.EnterRawMode();
   if (!status) Fail("cannot start the command interpreter " + path);

@@ -29,15 +29,26 @@ void AppendNumber(std::string& out, int n) {
 Renderer::Renderer(host::Terminal& terminal) : terminal_(terminal), profile_(terminal.Profile()) {
   // Until told otherwise, the terminal shows what the state starts with, so a
   // run that draws nothing sends nothing.
-  known_.fill(true);
+  shown_.known.fill(true);
 }
 
-void Renderer::Invalidate() { redraw_ = true; }
+void Renderer::Invalidate() {
+  shown_.known.fill(false);
+  shown_.all_known = false;
+  shown_.sgr = -1;
+  // Whoever had the terminal meanwhile may have moved its cursor.
+  shown_.cursor = {};
+  shown_.visible.reset();
+  // A clear leaves the cursor's shape alone; after another program had the
+  // terminal, a shape of ours is not known.
+  if (set_shape_) shown_.shape_known = false;
+  redraw_ = true;
+}
 
 void Renderer::ForeignOutput(const ConsoleState& state) {
-  cursor_row_ = cursor_column_ = 0;
-  sgr_ = -1;
-  visible_.reset();
+  shown_.cursor = {};
+  shown_.sgr = -1;
+  shown_.visible.reset();
   foreign_cursor_ = Place{state.row, state.column};
 }
 
@@ -80,127 +91,59 @@ std::string Renderer::ShapeSequence(const std::optional<CursorShape>& shape) con
 }
 
 void Renderer::Position(std::string& out, int row, int column) {
-  if (row == cursor_row_ && column == cursor_column_) return;
+  if (shown_.cursor == Place{row, column}) return;
   out += "\x1b[";
   AppendNumber(out, row);
   out += ';';
   AppendNumber(out, column);
   out += 'H';
-  cursor_row_ = row;
-  cursor_column_ = column;
+  shown_.cursor = {row, column};
 }
 
 std::string Renderer::Frame(const ConsoleState& state, bool last) {
   std::string out;
   if (!state.touched && !redraw_) return out;
   host::WindowSize size = terminal_.Size();
-  int rows = std::min(size.rows, kScreenRows);
-  int columns = std::min(size.columns, kScreenColumns);
   bool drew = false;  // anything that moves the terminal's cursor
-
-  if (redraw_ || state.clears != shown_clears_) {
-    // A clear leaves the cursor's shape alone; after another program had the
-    // terminal, the shape is not known.
-    if (redraw_ && shape_changed_) shape_known_ = false;
-    uint8_t attribute = redraw_ ? Attribute(7, 0) : state.clear_attribute;
-    out += ColorSequence(attribute);
-    sgr_ = attribute;
-    out += "\x1b[2J";
+  if (redraw_ || state.clears != clears_sent_) {
+    Clear(out, state);
     drew = true;
-    shown_.fill(Cell{' ', attribute});
-    // Without background-colour erase the cleared cells show the terminal's
-    // default colours: every one of them is painted below. Without colour
-    // there is nothing to paint.
-    bool filled = !redraw_ && (profile_.background_color_erase || profile_.no_color);
-    known_.fill(filled);
-    all_known_ = filled;
-    shown_clears_ = state.clears;
-    redraw_ = false;
-    visible_.reset();
   }
   Bells(out, state);
-
-  // Often nothing but a clear happened: one comparison of the whole screen.
-  bool all_shown = all_known_ && std::memcmp(shown_.data(), state.cells.data(), sizeof shown_) == 0;
-  if (!all_shown) {
-    for (int r = 1; r <= rows; ++r) {
-      // Most rows are as shown (every row, after a clear): skip them whole.
-      size_t row_start = static_cast<size_t>((r - 1) * kScreenColumns);
-      size_t row_width = static_cast<size_t>(columns);
-      if ((all_known_ || std::memchr(&known_[row_start], false, row_width) == nullptr) &&
-          std::memcmp(&shown_[row_start], &state.cells[row_start], row_width * sizeof(Cell)) == 0)
-        continue;
-      for (int c = 1; c <= columns; ++c) {
-        size_t i = static_cast<size_t>((r - 1) * kScreenColumns + c - 1);
-        const Cell& cell = state.cells[i];
-        if (known_[i] && shown_[i] == cell) continue;
-        Position(out, r, c);
-        drew = true;
-        if (sgr_ != cell.attribute) {
-          out += ColorSequence(cell.attribute);
-          sgr_ = cell.attribute;
-        }
-        AppendCp437(out, cell.character, profile_.charset);
-        shown_[i] = cell;
-        known_[i] = true;
-        // In the last column the terminal's own cursor waits to wrap: unknown.
-        if (c == size.columns) {
-          cursor_row_ = cursor_column_ = 0;
-        } else {
-          ++cursor_column_;
-        }
-      }
-    }
-    // Every cell the terminal has room for is known now.
-    all_known_ = rows == kScreenRows && columns == kScreenColumns;
-  }
-
-  if (foreign_cursor_ && (drew || *foreign_cursor_ != Place{state.row, state.column}))
-    foreign_cursor_.reset();
-  uint8_t current = Attribute(state.foreground, state.background);
-  if (sgr_ != current) {
-    out += ColorSequence(current);
-    sgr_ = current;
-  }
-  if (!foreign_cursor_)
-    Position(out, std::min(state.row, size.rows), std::min(state.column, columns));
+  if (ChangedCells(out, state, size)) drew = true;
+  PlaceCursor(out, state, size, drew);
   if (last) {
-    // The console's bell as it was before the run.
-    if (bell_tone_) {
-      out += "\x1b[10]\x1b[11]";
-      bell_tone_.reset();
-    }
-    // The user's shell gets the cursor back as it was before the run.
-    if (shape_changed_ && (shape_ || !shape_known_)) {
-      out += ShapeSequence(std::nullopt);
-      shape_.reset();
-      shape_known_ = true;
-    }
-    if (hid_cursor_ && visible_ != true) {
-      out += "\x1b[?25h";
-      visible_ = true;
-    }
-    return out;
-  }
-  if (state.cursor_visible && (shape_ != state.shape || !shape_known_)) {
-    out += ShapeSequence(state.shape);
-    shape_ = state.shape;
-    shape_known_ = true;
-    shape_changed_ = true;
-  }
-  if (visible_ != state.cursor_visible) {
-    out += state.cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
-    visible_ = state.cursor_visible;
-    hid_cursor_ = hid_cursor_ || !state.cursor_visible;
+    GiveBack(out);
+  } else {
+    CursorLook(out, state);
   }
   return out;
 }
 
+// The whole screen erased in one sequence: in the model's clear colours, or
+// after Invalidate in the terminal's usual ones.
+void Renderer::Clear(std::string& out, const ConsoleState& state) {
+  uint8_t attribute = redraw_ ? Attribute(7, 0) : state.clear_attribute;
+  out += ColorSequence(attribute);
+  shown_.sgr = attribute;
+  out += "\x1b[2J";
+  shown_.cells.fill(Cell{' ', attribute});
+  // Without background-colour erase the cleared cells show the terminal's
+  // default colours: ChangedCells paints every one of them. Without colour
+  // there is nothing to paint.
+  bool filled = !redraw_ && (profile_.background_color_erase || profile_.no_color);
+  shown_.known.fill(filled);
+  shown_.all_known = filled;
+  shown_.visible.reset();
+  clears_sent_ = state.clears;
+  redraw_ = false;
+}
+
 void Renderer::Bells(std::string& out, const ConsoleState& state) {
-  if (shown_bells_ == state.bells) return;
+  if (bells_sent_ == state.bells) return;
   // The Linux console's bell takes a pitch and a length; elsewhere a bell is
   // all there is.
-  if (profile_.linux_console && bell_tone_ != state.bell_tone) {
+  if (profile_.linux_console && shown_.bell_tone != state.bell_tone) {
     out += "\x1b[10";
     if (state.bell_tone) {
       out += ';';
@@ -212,9 +155,104 @@ void Renderer::Bells(std::string& out, const ConsoleState& state) {
       AppendNumber(out, state.bell_tone->milliseconds);
     }
     out += ']';
-    bell_tone_ = state.bell_tone;
+    shown_.bell_tone = state.bell_tone;
   }
-  for (; shown_bells_ != state.bells; ++shown_bells_) out += '\a';
+  for (; bells_sent_ != state.bells; ++bells_sent_) out += '\a';
+}
+
+// The cells the terminal has room for that differ from what it shows or are
+// not known; true when any was sent.
+bool Renderer::ChangedCells(std::string& out, const ConsoleState& state, host::WindowSize size) {
+  // Often nothing but a clear happened: one comparison of the whole screen.
+  if (shown_.all_known &&
+      std::memcmp(shown_.cells.data(), state.cells.data(), sizeof shown_.cells) == 0)
+    return false;
+  int rows = std::min(size.rows, kScreenRows);
+  int columns = std::min(size.columns, kScreenColumns);
+  bool drew = false;
+  for (int r = 1; r <= rows; ++r) {
+    // Most rows are as shown (every row, after a clear): skip them whole.
+    size_t row_start = static_cast<size_t>((r - 1) * kScreenColumns);
+    size_t row_width = static_cast<size_t>(columns);
+    if ((shown_.all_known || std::memchr(&shown_.known[row_start], false, row_width) == nullptr) &&
+        std::memcmp(&shown_.cells[row_start], &state.cells[row_start], row_width * sizeof(Cell)) ==
+            0)
+      continue;
+    for (int c = 1; c <= columns; ++c) {
+      size_t i = static_cast<size_t>((r - 1) * kScreenColumns + c - 1);
+      const Cell& cell = state.cells[i];
+      if (shown_.known[i] && shown_.cells[i] == cell) continue;
+      Position(out, r, c);
+      drew = true;
+      if (shown_.sgr != cell.attribute) {
+        out += ColorSequence(cell.attribute);
+        shown_.sgr = cell.attribute;
+      }
+      AppendCp437(out, cell.character, profile_.charset);
+      shown_.cells[i] = cell;
+      shown_.known[i] = true;
+      // In the last column the terminal's own cursor waits to wrap: unknown.
+      if (c == size.columns) {
+        shown_.cursor = {};
+      } else {
+        ++shown_.cursor.column;
+      }
+    }
+  }
+  // Every cell the terminal has room for is known now.
+  shown_.all_known = rows == kScreenRows && columns == kScreenColumns;
+  return drew;
+}
+
+// The cursor where the model has it, in the model's colours for what is
+// written next; after another program's output, where that left it until
+// something of ours is drawn or the model's cursor moves.
+void Renderer::PlaceCursor(std::string& out, const ConsoleState& state, host::WindowSize size,
+                           bool drew) {
+  if (foreign_cursor_ && (drew || *foreign_cursor_ != Place{state.row, state.column}))
+    foreign_cursor_.reset();
+  uint8_t current = Attribute(state.foreground, state.background);
+  if (shown_.sgr != current) {
+    out += ColorSequence(current);
+    shown_.sgr = current;
+  }
+  if (!foreign_cursor_) {
+    Position(out, std::min(state.row, size.rows),
+             std::min({state.column, size.columns, kScreenColumns}));
+  }
+}
+
+// The cursor's shape (set only while it shows) and whether it shows.
+void Renderer::CursorLook(std::string& out, const ConsoleState& state) {
+  if (state.cursor_visible && (shown_.shape != state.shape || !shown_.shape_known)) {
+    out += ShapeSequence(state.shape);
+    shown_.shape = state.shape;
+    shown_.shape_known = true;
+    set_shape_ = true;
+  }
+  if (shown_.visible != state.cursor_visible) {
+    out += state.cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
+    shown_.visible = state.cursor_visible;
+    hid_cursor_ = hid_cursor_ || !state.cursor_visible;
+  }
+}
+
+// The user's shell gets the terminal back as it was before the run: the
+// console's bell, the cursor's shape, the cursor shown.
+void Renderer::GiveBack(std::string& out) {
+  if (shown_.bell_tone) {
+    out += "\x1b[10]\x1b[11]";
+    shown_.bell_tone.reset();
+  }
+  if (set_shape_ && (shown_.shape || !shown_.shape_known)) {
+    out += ShapeSequence(std::nullopt);
+    shown_.shape.reset();
+    shown_.shape_known = true;
+  }
+  if (hid_cursor_ && shown_.visible != true) {
+    out += "\x1b[?25h";
+    shown_.visible = true;
+  }
 }
 
 void Renderer::Flush(const ConsoleState& state) {

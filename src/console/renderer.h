@@ -39,32 +39,47 @@ class Renderer {
   std::string ColorSequence(uint8_t attribute) const;
 
  private:
+  struct Place {
+    int row = 0, column = 0;  // counted from 1; 0: unknown
+    bool operator==(const Place&) const = default;
+  };
+  // What the renderer believes the terminal shows. A frame sends where the
+  // model differs from it, and whatever it does not know.
+  struct Shown {
+    std::array<Cell, kScreenRows * kScreenColumns> cells{};
+    std::array<bool, kScreenRows * kScreenColumns> known{};  // false: the cell may show anything
+    bool all_known = true;                                   // every entry of `known` is true
+    int sgr = -1;  // attribute the terminal draws with; -1 unknown
+    Place cursor;
+    std::optional<bool> visible;       // none: unknown
+    std::optional<CursorShape> shape;  // none: the terminal's own
+    bool shape_known = true;           // false: the terminal may show any shape
+    std::optional<Tone> bell_tone;     // what the Linux console's bell was set to; none: its own
+  };
+
+  // The steps of a frame, in order. The last frame ends with GiveBack
+  // instead of CursorLook.
   std::string Frame(const ConsoleState& state, bool last);
+  void Clear(std::string& out, const ConsoleState& state);
+  void Bells(std::string& out, const ConsoleState& state);
+  bool ChangedCells(std::string& out, const ConsoleState& state, host::WindowSize size);
+  void PlaceCursor(std::string& out, const ConsoleState& state, host::WindowSize size, bool drew);
+  void CursorLook(std::string& out, const ConsoleState& state);
+  void GiveBack(std::string& out);
+
   void Position(std::string& out, int row, int column);
   std::string ShapeSequence(const std::optional<CursorShape>& shape) const;
 
-  void Bells(std::string& out, const ConsoleState& state);
-
   host::Terminal& terminal_;
   const host::TerminalProfile& profile_;
-  std::array<Cell, kScreenRows * kScreenColumns> shown_{};
-  std::array<bool, kScreenRows * kScreenColumns> known_{};
-  bool all_known_ = true;  // every entry of known_ is true
-  unsigned shown_clears_ = 0;
-  unsigned shown_bells_ = 0;
-  std::optional<Tone> bell_tone_;  // what the Linux console's bell was set to; none: its own
-  bool redraw_ = false;
-  int sgr_ = -1;                            // attribute the terminal draws with; -1 unknown
-  int cursor_row_ = 0, cursor_column_ = 0;  // 0: unknown
-  std::optional<bool> visible_;
-  std::optional<CursorShape> shape_;
-  bool shape_known_ = true;  // false: the terminal may show any shape
-  bool shape_changed_ = false;
+  Shown shown_;
+  bool redraw_ = false;  // the next frame clears and paints every cell
+  // The model's clears and bells the terminal has had.
+  unsigned clears_sent_ = 0;
+  unsigned bells_sent_ = 0;
+  // What the run changed of the terminal's own look, to give back at the end.
+  bool set_shape_ = false;
   bool hid_cursor_ = false;
-  struct Place {
-    int row, column;
-    bool operator==(const Place&) const = default;
-  };
   std::optional<Place> foreign_cursor_;  // the model's cursor when another program took over
 };
 

@@ -242,6 +242,19 @@ TEST(RendererTest, InvalidateRedrawsEveryCell) {
       ASSERT_EQ(fresh.Cell(r, c).character, rig.oracle.Cell(r, c).character) << r << "," << c;
 }
 
+TEST(RendererTest, ARedrawDoesNotTrustWhereTheCursorWas) {
+  Rig rig;
+  WriteText("X", kNoLineEnd);
+  MoveCursor(1, 1);
+  rig.Flush();
+  // Stopped: the shell wrote its prompt elsewhere and left its cursor there.
+  rig.oracle.Feed("\x1b[20;5Hprompt$ ");
+  rig.console.Invalidate();
+  rig.Flush();
+  EXPECT_EQ(rig.oracle.Cell(1, 1).character, U'X');
+  EXPECT_EQ(rig.oracle.Cell(20, 13).character, U' ');
+}
+
 // A terminal without background-colour erase, as GNU screen is without its
 // bce option: an erase fills the cells with the default colours (-1), not
 // the current ones. Knows what the renderer sends, nothing more.

@@ -134,9 +134,10 @@ bool LockRange(int fd, off_t start, off_t length, TerminationDuringLock terminat
   lock.l_start = start;
   lock.l_len = length;
   // Asked for again and again rather than waited for in the kernel, so that
-  // a termination signal and the time limit are seen however they come.
+  // a termination signal and the time limit are seen however they come. The
+  // wait, and its limit, begin when the lock is first refused.
   using std::chrono::milliseconds;
-  const auto deadline = std::chrono::steady_clock::now() + LockLimit();
+  std::optional<std::chrono::steady_clock::time_point> deadline;
   milliseconds pause(1);
   bool (*stop)() = termination == TerminationDuringLock::kEndsTheWait
                        ? +[] { return PendingTermination() != 0; }
@@ -148,9 +149,10 @@ bool LockRange(int fd, off_t start, off_t length, TerminationDuringLock terminat
       Fail("cannot lock " + std::string(what));
     if (termination == TerminationDuringLock::kEndsTheWait) ThrowIfTerminated();
     auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) Fail("waited too long for the lock on " + std::string(what));
+    if (!deadline) deadline = now + LockLimit();
+    if (now >= *deadline) Fail("waited too long for the lock on " + std::string(what));
     PollUnlessSignalled(nullptr, 0,
-                        std::min(pause, std::chrono::ceil<milliseconds>(deadline - now)), stop);
+                        std::min(pause, std::chrono::ceil<milliseconds>(*deadline - now)), stop);
     pause = std::min(pause * 2, milliseconds(16));
   }
 }

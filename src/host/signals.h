@@ -19,8 +19,10 @@ struct Terminated {
 };
 
 // For the real program only: records SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGTSTP, SIGCONT and SIGWINCH; ignores SIGPIPE, so a closed output is a
-// write failure rather than a silent death.
+// SIGTSTP, SIGCONT and SIGWINCH; ignores SIGPIPE, so a write to a pipe whose
+// reader went away fails with EPIPE (a Failure, with its report) rather than
+// ending the run by a signal. This is the one place SIGPIPE is dealt with:
+// programs started from here get it back (see AddSignalsToDefault).
 void InstallSignalHandlers();
 // Puts every disposition back as it was before InstallSignalHandlers, for
 // code that installed them only for a while (tests).

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -25,46 +24,12 @@ PosixTerminal::PosixTerminal(int input_fd, int output_fd)
 
 PosixTerminal::~PosixTerminal() { RestoreMode(); }
 
-namespace {
-
-// Output to a pipe whose reader went away fails with EPIPE, and the system
-// also sends SIGPIPE, which would end the program with a status other than 0
-// and without the error report. The signal is held back while the program
-// writes (only then: programs it starts get it as usual) and dropped when it
-// came.
-class HoldBackBrokenPipe {
- public:
-  HoldBackBrokenPipe() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &pipe_, &previous_);
-  }
-  ~HoldBackBrokenPipe() {
-    if (broke_ && !sigismember(&previous_, SIGPIPE)) {
-      timespec now{};
-      sigtimedwait(&pipe_, nullptr, &now);
-    }
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  HoldBackBrokenPipe(const HoldBackBrokenPipe&) = delete;
-  HoldBackBrokenPipe& operator=(const HoldBackBrokenPipe&) = delete;
-  void Broke() { broke_ = true; }
-
- private:
-  sigset_t pipe_;
-  sigset_t previous_;
-  bool broke_ = false;
-};
-
-}  // namespace
-
 void PosixTerminal::Write(std::string_view bytes) {
-  HoldBackBrokenPipe hold;
+  // To a pipe nobody reads any more: EPIPE (the run ignores SIGPIPE).
   while (!bytes.empty()) {
     ssize_t n = write(output_fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EPIPE) hold.Broke();
       Fail("cannot write to the screen");
     }
     bytes.remove_prefix(static_cast<size_t>(n));

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "host/failure.h"
@@ -17,6 +18,9 @@ host::File config_file;
 // The file stays open for the display file's lock: fcntl locks belong to the
 // process, and closing any descriptor of the file lets go of all of them.
 bool display_file_locked = false;
+
+// Record 1 as ReadConfigRecord found it.
+RecordBytes record_read{};
 
 // Past the record, so that taking it changes no byte of the file.
 constexpr off_t kDisplayFileLockOffset = static_cast<off_t>(kRecordSize);
@@ -48,14 +52,19 @@ void LockRecord(int fd, bool shared) {
 }
 
 void ReadConfigRecord() {
-  RecordBytes bytes{};
-  OpenFile().ReadAt(bytes, 0, "the configuration file");
-  Config = DecodeRecord(bytes);
+  size_t length = OpenFile().ReadAt(record_read, 0, "the configuration file");
+  std::fill(record_read.begin() + length, record_read.end(), 0);  // a short file
+  Config = DecodeRecord(record_read);
 }
 
 void WriteConfigRecord() {
   RecordBytes bytes = EncodeRecord(Config);
   OpenFile().WriteAt(bytes, 0, "the configuration file");
+}
+
+void WriteCallCount() {
+  EncodeTotalCalls(record_read, Config.TotalCalls);
+  OpenFile().WriteAt(record_read, 0, "the configuration file");
 }
 
 void CloseConfigFile() {

@@ -18,6 +18,9 @@ void OpenConfigFile();
 void ReadConfigRecord();
 // Config as record 1; the file grows to 496 bytes when it was shorter.
 void WriteConfigRecord();
+// Config's call count into record 1 as last read, the rest of it as it was:
+// a counted call changes nothing else. Grows a short file as above.
+void WriteCallCount();
 // Puts what was written on disk and lets go of record 1. Closes the file,
 // unless it holds the display file's lock, which closing would let go too.
 void CloseConfigFile();

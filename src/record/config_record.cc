@@ -34,11 +34,15 @@ RecordBytes EncodeRecord(const ConfigRecord& record) {
   PutText(out, kSysopNameOffset, record.SysopName);
   PutText(out, kDisplayDirOffset, record.DisplayDir);
   PutText(out, kHelloNameOffset, record.HelloName);
-  PutInt32(out, kTotalCallsOffset, record.TotalCalls);
+  EncodeTotalCalls(out, record.TotalCalls);
   PutInt32(out, kLuckyCallOffset, record.LuckyCall);
   for (size_t k = 0; k < kBottomLineCount; ++k)
     PutText(out, kBottomLinesOffset + k * kBottomLineSize, record.BottomLines[k]);
   return out;
+}
+
+void EncodeTotalCalls(RecordBytes& bytes, int32_t total_calls) {
+  PutInt32(bytes, kTotalCallsOffset, total_calls);
 }
 
 ConfigRecord DecodeRecord(std::span<const uint8_t, kRecordSize> bytes) {

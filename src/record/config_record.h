@@ -44,6 +44,8 @@ using RecordBytes = std::array<uint8_t, kRecordSize>;
 
 RecordBytes EncodeRecord(const ConfigRecord& record);
 ConfigRecord DecodeRecord(std::span<const uint8_t, kRecordSize> bytes);
+// The call count alone, written into a record's bytes; every other byte stays.
+void EncodeTotalCalls(RecordBytes& bytes, int32_t total_calls);
 
 // The record of the run, all zero bytes until it is read or set up.
 extern ConfigRecord Config;

@@ -15,7 +15,7 @@ namespace vella {
 template <size_t N>
 class FixedText {
  public:
-  FixedText() { bytes_.fill(0); }
+  constexpr FixedText() : bytes_{} {}
   FixedText(std::string_view text) { *this = text; }
   FixedText& operator=(std::string_view text) {
     size_t n = std::min(text.size(), N);
