@@ -22,7 +22,7 @@
 
 #include "host/dos_path.h"
 #include "host/failure.h"
-#include "host/file.h"
+#include "host/letter_case.h"
 #include "record/config_record.h"
 #include "screen/display_file.h"
 

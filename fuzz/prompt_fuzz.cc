@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "console/prompt.h"
+#include "console/run_end.h"
 #include "host/failure.h"
 #include "host/fake_terminal.h"
 
@@ -53,7 +54,6 @@ class CheckedTerminal final : public vella::host::Terminal {
   void Sleep(milliseconds duration) override { fake.Sleep(duration); }
   vella::host::WindowSize Size() const override { return fake.Size(); }
   const vella::host::TerminalProfile& Profile() const override { return fake.Profile(); }
-  bool OutputIsTerminal() const override { return fake.OutputIsTerminal(); }
   void EnterRawMode() override { fake.EnterRawMode(); }
   void RestoreMode() override { fake.RestoreMode(); }
   void ReassertMode() override { fake.ReassertMode(); }

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/output.h"
+#include "console/run_end.h"
 #include "host/event_log.h"
 #include "host/letter_case.h"
 #include "host/signals.h"

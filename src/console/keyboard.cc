@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "console/pc_keys.h"
+#include "console/run_end.h"
 #include "host/failure.h"
 
 namespace vella {

@@ -6,6 +6,7 @@
 
 #include "console/output.h"
 #include "console/pc_keys.h"
+#include "console/run_end.h"
 #include "host/failure.h"
 #include "support/console_fixture.h"
 

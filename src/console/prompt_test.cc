@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/output.h"
+#include "console/run_end.h"
 #include "host/failure.h"
 #include "support/console_fixture.h"
 

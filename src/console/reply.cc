@@ -2,24 +2,26 @@
 
 #include <algorithm>
 
+#include "host/letter_case.h"
+#include "host/text.h"
+
 namespace vella {
 namespace {
 
 constexpr uint64_t kMostNegative = uint64_t{1} << 31;  // the magnitude of -2147483648
 constexpr int64_t kExponentLimit = 1'000'000;          // far beyond any 32-bit value
 
+using host::UpperAtoZ;
+
 bool IsDigit(char c, int base) {
   if (c >= '0' && c <= '9') return c - '0' < base;
-  if (base != 16) return false;
-  return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  return base == 16 && UpperAtoZ(c) >= 'A' && UpperAtoZ(c) <= 'F';
 }
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  return (c | 0x20) - 'a' + 10;
+  return UpperAtoZ(c) - 'A' + 10;
 }
-
-bool Upper(char c, char letter) { return c == letter || c == (letter | 0x20); }
 
 // The magnitude of a number in scientific form: 0.`digits` times ten to the
 // `point`, rounded to a whole number, a half to the even one. No value when
@@ -47,18 +49,17 @@ std::optional<uint64_t> RoundedMagnitude(std::string digits, int64_t point) {
 }  // namespace
 
 std::optional<std::string> ReplyItem(std::string_view reply) {
-  size_t start = reply.find_first_not_of(' ');
-  if (start == std::string_view::npos) return std::string();
-  if (reply[start] == '"') {
-    size_t close = reply.find('"', start + 1);
-    if (close == std::string_view::npos) return std::string(reply.substr(start + 1));
-    if (reply.find_first_not_of(' ', close + 1) != std::string_view::npos) return std::nullopt;
-    return std::string(reply.substr(start + 1, close - start - 1));
+  std::string_view item = host::TrimBlanks(reply);
+  if (item.empty() || item.front() != '"') {
+    if (item.find(',') != std::string_view::npos) return std::nullopt;
+    return std::string(item);
   }
-  if (reply.find(',', start) != std::string_view::npos) return std::nullopt;
-  std::string_view item = reply.substr(start);
-  item.remove_suffix(item.size() - (item.find_last_not_of(' ') + 1));
-  return std::string(item);
+  // A quote left open keeps the blanks typed after it.
+  std::string_view quoted = reply.substr(reply.find('"') + 1);
+  size_t close = quoted.find('"');
+  if (close == std::string_view::npos) return std::string(quoted);
+  if (!host::TrimBlanks(quoted.substr(close + 1)).empty()) return std::nullopt;
+  return std::string(quoted.substr(0, close));
 }
 
 NumberReply ParseNumberReply(std::string_view reply) {
@@ -74,10 +75,10 @@ NumberReply ParseNumberReply(std::string_view reply) {
   if (i < s.size() && s[i] == '&') {
     ++i;
     int base = 8;
-    if (i < s.size() && Upper(s[i], 'H')) {
+    if (i < s.size() && UpperAtoZ(s[i]) == 'H') {
       base = 16;
       ++i;
-    } else if (i < s.size() && Upper(s[i], 'O')) {
+    } else if (i < s.size() && UpperAtoZ(s[i]) == 'O') {
       ++i;
     }
     size_t first = i;
@@ -94,7 +95,7 @@ NumberReply ParseNumberReply(std::string_view reply) {
     if (i < s.size() && s[i] == '.')
       for (++i; i < s.size() && IsDigit(s[i], 10); ++i) digits += s[i];
     if (digits.empty()) return {};
-    if (i < s.size() && (Upper(s[i], 'E') || Upper(s[i], 'D'))) {
+    if (i < s.size() && (UpperAtoZ(s[i]) == 'E' || UpperAtoZ(s[i]) == 'D')) {
       ++i;
       bool exponent_negative = false;
       if (i < s.size() && (s[i] == '+' || s[i] == '-')) exponent_negative = s[i++] == '-';

@@ -12,8 +12,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 std::vector<std::string_view> Components(std::string_view name) {
   std::vector<std::string_view> parts;
   size_t start = 0;
@@ -27,7 +25,7 @@ std::vector<std::string_view> Components(std::string_view name) {
 }
 
 bool HasDrive(std::string_view dos_name) {
-  return dos_name.size() >= 2 && dos_name[1] == ':' && IsLetter(dos_name[0]);
+  return dos_name.size() >= 2 && dos_name[1] == ':' && IsLetterAtoZ(dos_name[0]);
 }
 
 // The directory the drive stands for; null when it has none.

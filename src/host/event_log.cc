@@ -1,7 +1,6 @@
 #include "host/event_log.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,12 +47,11 @@ std::string EventLine(std::string_view event, time_t when, pid_t pid) {
 void LogEvent(std::string_view event) {
   const char* name = std::getenv("VELLAMORINTH_LOG");
   if (name == nullptr || *name == '\0') return;
-  // Non-blocking, so a FIFO cannot hold the run up in open(); only a regular
-  // file is written, so nothing can block the write or end the run with
-  // SIGPIPE either.
-  File log(open(name, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
-  struct stat status {};
-  if (!log.is_open() || fstat(log.fd(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  // Only a regular file, opened without waiting: a FIFO can neither hold the
+  // run up in open() nor block the write or end the run with SIGPIPE.
+  OpenOutcome outcome;
+  File log = TryOpenRegularFile(name, O_WRONLY | O_APPEND | O_CREAT, 0666, outcome);
+  if (outcome != OpenOutcome::kOpened) return;
   std::string line = EventLine(event, time(nullptr), getpid());
   // One write is one line that no other writer splits; a short or failed
   // write is not tried again, since a second write could land between

@@ -29,12 +29,6 @@ class Failure : public std::exception {
   throw Failure(kind, std::move(description));
 }
 
-// Ends the run normally from anywhere inside it; the entry point catches it,
-// closes every file and restores the terminal. Not a failure.
-struct RunEnd {};
-
-[[noreturn]] inline void EndRun() { throw RunEnd{}; }
-
 }  // namespace vella
 
 #endif  // VELLA_HOST_FAILURE_H_

@@ -33,7 +33,6 @@ class FakeTerminal final : public Terminal {
   bool raw = false;
   WindowSize size;
   TerminalProfile profile = ProfileOf({"TERM=xterm"});
-  bool is_terminal = true;
 
   void Write(std::string_view bytes) override;
   ReadStatus Read(std::string& out, std::optional<milliseconds> timeout) override;
@@ -45,7 +44,6 @@ class FakeTerminal final : public Terminal {
   }
   WindowSize Size() const override { return size; }
   const TerminalProfile& Profile() const override { return profile; }
-  bool OutputIsTerminal() const override { return is_terminal; }
   void EnterRawMode() override { raw = true; }
   void RestoreMode() override { raw = false; }
   void ReassertMode() override {}

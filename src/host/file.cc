@@ -83,15 +83,35 @@ void File::SyncAndClose(std::string_view what) {
   if (!synced || !closed) Fail("cannot put " + std::string(what) + " on disk");
 }
 
-File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what) {
+File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome) {
   int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  if (fd < 0) Fail("cannot open " + std::string(what));
   File file(fd);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    Fail(std::string(what) + " is not a regular file");
-  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    Fail("cannot open " + std::string(what));
+  if (fd < 0) {
+    outcome = OpenOutcome::kRefused;
+  } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    outcome = OpenOutcome::kNotRegular;
+  } else if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {  // the status flags asked for
+    outcome = OpenOutcome::kRefused;
+  } else {
+    outcome = OpenOutcome::kOpened;
+  }
+  return file;
+}
+
+namespace {
+
+[[noreturn]] void FailToOpen(OpenOutcome outcome, std::string_view what) {
+  if (outcome == OpenOutcome::kNotRegular) Fail(std::string(what) + " is not a regular file");
+  Fail("cannot open " + std::string(what));
+}
+
+}  // namespace
+
+File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what) {
+  OpenOutcome outcome;
+  File file = TryOpenRegularFile(path, flags, mode, outcome);
+  if (outcome != OpenOutcome::kOpened) FailToOpen(outcome, what);
   return file;
 }
 
@@ -224,14 +244,6 @@ void ReplaceFile(const std::string& path, std::string_view bytes, std::string_vi
     Fail("cannot put " + std::string(what) + " in place");
   temporary.Renamed();
   SyncDirectory(path, what);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAtoZ(a[i]) != UpperAtoZ(b[i])) return false;
-  }
-  return true;
 }
 
 std::string JoinPath(const std::string& directory, std::string_view name) {

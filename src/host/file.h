@@ -46,9 +46,19 @@ class File {
   int fd_ = -1;
 };
 
+enum class OpenOutcome {
+  kOpened,
+  kRefused,     // the system refused: errno says why
+  kNotRegular,  // a FIFO, a device, a directory
+};
+
 // Opens `path` (links followed) with `flags` (O_CLOEXEC and O_NOCTTY added)
-// without ever blocking in open(), as a FIFO or a device would. Fails unless
-// what it opened is a regular file.
+// without ever blocking in open(), as a FIFO or a device would, and tells
+// whether it is a regular file; the file is for use only when kOpened (it
+// closes when dropped). For callers that report what went wrong in their
+// own words.
+File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome);
+// The same, failing with a Failure naming `what` unless a regular file opened.
 File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what);
 
 // How long a run waits for a lock: VELLAMORINTH_LOCK_SECONDS (whole seconds)
@@ -90,9 +100,6 @@ std::optional<std::string> FindEntry(const std::string& directory, std::string_v
 
 // `name` inside `directory` (empty: the working directory).
 std::string JoinPath(const std::string& directory, std::string_view name);
-
-// True when a and b differ only in the case of the letters a to z.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace vella::host
 

@@ -4,6 +4,7 @@
 #define VELLA_HOST_LETTER_CASE_H_
 
 #include <string>
+#include <string_view>
 
 namespace vella::host {
 
@@ -14,6 +15,18 @@ constexpr char UpperAtoZ(char c) {
 inline std::string UpperAtoZ(std::string text) {
   for (char& c : text) c = UpperAtoZ(c);
   return text;
+}
+
+// One of a to z or A to Z.
+constexpr bool IsLetterAtoZ(char c) { return UpperAtoZ(c) >= 'A' && UpperAtoZ(c) <= 'Z'; }
+
+// True when a and b differ only in the case of the letters a to z.
+constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperAtoZ(a[i]) != UpperAtoZ(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace vella::host

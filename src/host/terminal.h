@@ -51,7 +51,6 @@ class Terminal {
   // the environment tells of the terminal, read once at the start.
   virtual WindowSize Size() const = 0;
   virtual const TerminalProfile& Profile() const = 0;
-  virtual bool OutputIsTerminal() const = 0;
 
   // Keys arrive one by one, unechoed, Ctrl+C included. Idempotent.
   virtual void EnterRawMode() = 0;
@@ -78,7 +77,6 @@ class PosixTerminal final : public Terminal {
   void Sleep(milliseconds duration) override;
   WindowSize Size() const override;
   const TerminalProfile& Profile() const override { return profile_; }
-  bool OutputIsTerminal() const override { return output_is_terminal_; }
   void EnterRawMode() override;
   void RestoreMode() override;
   void ReassertMode() override;

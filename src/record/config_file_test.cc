@@ -69,7 +69,7 @@ TEST_F(ConfigFileTest, FullDiskFailsAtTheWrite) {
 TEST_F(ConfigFileTest, OnlyARegularFileIsTheRecord) {
   ConfigRecord shared;
   shared.TotalCalls = 7;
-  dir.Write("elsewhere/VELLA-M.dat", testing::RecordFileBytes(shared));
+  dir.Write(testing::RecordPath("elsewhere"), testing::RecordFileBytes(shared));
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   struct Case {
     const char* name;
@@ -77,7 +77,7 @@ TEST_F(ConfigFileTest, OnlyARegularFileIsTheRecord) {
     bool usable;
   };
   const Case cases[] = {
-      {"link to a record", dir / "elsewhere/VELLA-M.dat", true},
+      {"link to a record", dir / testing::RecordPath("elsewhere"), true},
       {"link to /dev/null", "/dev/null", false},
       {"link to a terminal", "/dev/tty", false},
       {"link to a FIFO", dir / "fifo", false},
@@ -104,7 +104,7 @@ TEST_F(ConfigFileTest, OnlyARegularFileIsTheRecord) {
     CloseAllFiles();
   }
   shared.TotalCalls = 8;
-  EXPECT_EQ(dir.Read("elsewhere/VELLA-M.dat"), testing::RecordFileBytes(shared));
+  EXPECT_EQ(dir.Read(testing::RecordPath("elsewhere")), testing::RecordFileBytes(shared));
 }
 
 TEST_F(ConfigFileTest, UnusableDirectoryEntriesFail) {

@@ -15,8 +15,6 @@ namespace vella {
 template <size_t N>
 class FixedText {
  public:
-  static constexpr size_t kSize = N;
-
   constexpr FixedText() : bytes_{} {}
   FixedText(std::string_view text) { *this = text; }
   FixedText& operator=(std::string_view text) {

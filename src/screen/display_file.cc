@@ -5,20 +5,12 @@
 #include "console/command.h"
 #include "host/event_log.h"
 #include "host/failure.h"
+#include "host/text.h"
 #include "record/config_record.h"
 
 namespace vella {
-namespace {
 
-// Blanks only: a tab or a NUL byte is part of the name.
-std::string_view TrimBlanks(std::string_view text) {
-  size_t end = text.find_last_not_of(' ');
-  if (end == std::string_view::npos) return {};
-  text = text.substr(0, end + 1);
-  return text.substr(text.find_first_not_of(' '));
-}
-
-}  // namespace
+using host::TrimBlanks;
 
 std::string DisplayFilePath(const ConfigRecord& record) {
   std::string directory(TrimBlanks(record.DisplayDir.Text()));

@@ -8,6 +8,7 @@
 
 #include "console/cp437.h"
 #include "console/output.h"
+#include "console/run_end.h"
 #include "console/wait.h"
 #include "host/dos_path.h"
 #include "host/failure.h"

@@ -12,6 +12,7 @@
 
 #include "console/keyboard.h"
 #include "console/output.h"
+#include "console/run_end.h"
 #include "host/failure.h"
 #include "record/config_record.h"
 #include "screen/display_file.h"

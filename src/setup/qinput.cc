@@ -8,6 +8,7 @@
 #include "console/pc_keys.h"
 #include "console/tone.h"
 #include "host/failure.h"
+#include "host/text.h"
 
 namespace vella {
 namespace {
@@ -132,8 +133,7 @@ void QINPUT(int16_t& ExitFlag, std::string& FieldText, int16_t& StartColumn, int
   }
 
   if (CursorPos == EndColumn - StartColumn + 2) PlayTone(700, 0.2f);
-  size_t kept = WorkText.find_last_not_of(' ');
-  FieldText = kept == std::string::npos ? std::string() : WorkText.substr(0, kept + 1);
+  FieldText = host::TrimTrailingBlanks(WorkText);
 }
 
 }  // namespace vella

@@ -5,7 +5,7 @@
 
 #include "console/cp437.h"
 #include "console/renderer.h"
-#include "host/file.h"
+#include "host/letter_case.h"
 
 namespace vella::sysop {
 namespace {

@@ -14,9 +14,7 @@ namespace vella::sysop {
 namespace {
 
 // A FIFO or a device in the record's place would make open or read wait.
-void RequireRegular(const struct stat& status, const std::string& name) {
-  if (!S_ISREG(status.st_mode)) Fail(name + " is not a regular file");
-}
+[[noreturn]] void NotRegular(const std::string& name) { Fail(name + " is not a regular file"); }
 
 }  // namespace
 
@@ -28,13 +26,12 @@ ConfigRecord ReadRecord() {
     Fail(std::string("no record ") + kConfigFileName +
              " in this directory; vellamorinth SETUP or vellamorinth-sysop set makes one",
          FailureKind::kFileNotFound);
-  int fd = open(name->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) Fail("cannot open " + *name + ": " + std::strerror(errno));
-  host::File file(fd);
-  struct stat status {};
-  if (fstat(fd, &status) != 0) Fail("cannot look at " + *name + ": " + std::strerror(errno));
-  RequireRegular(status, *name);
-  LockRecord(fd, /*shared=*/true);
+  host::OpenOutcome outcome;
+  host::File file = host::TryOpenRegularFile(*name, O_RDONLY, 0, outcome);
+  if (outcome == host::OpenOutcome::kRefused)
+    Fail("cannot open " + *name + ": " + std::strerror(errno));
+  if (outcome == host::OpenOutcome::kNotRegular) NotRegular(*name);
+  LockRecord(file.fd(), /*shared=*/true);
   RecordBytes bytes{};
   file.ReadAt(bytes, 0, *name);
   return DecodeRecord(bytes);
@@ -43,7 +40,7 @@ ConfigRecord ReadRecord() {
 void UpdateRecord(const std::function<void(ConfigRecord&)>& change) {
   if (std::optional<std::string> name = FindRecordFile()) {
     struct stat status {};
-    if (stat(name->c_str(), &status) == 0) RequireRegular(status, *name);
+    if (stat(name->c_str(), &status) == 0 && !S_ISREG(status.st_mode)) NotRegular(*name);
   }
   Config = ConfigRecord{};
   OpenConfigFile();

@@ -14,6 +14,7 @@
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "host/text.h"
 #include "record/config_file.h"
 #include "screen/display_file.h"
 #include "sysop/text.h"
@@ -25,9 +26,8 @@ template <size_t N>
 std::string Shown(const FixedText<N>& field) {
   std::string text = field.Text();
   if (text == std::string(N, '\0')) return "(zero bytes: never set)";
-  text.erase(text.find_last_not_of(' ') + 1);  // npos + 1: all blanks go
   std::string shown = "\"";
-  shown += VisibleCp437(text);
+  shown += VisibleCp437(host::TrimTrailingBlanks(text));
   shown += '"';
   return shown;
 }
@@ -49,16 +49,15 @@ Finding Problem(std::string text) { return {Level::kProblem, std::move(text)}; }
 // does; released again at once.
 Finding CheckRecordFile(const std::string& name) {
   std::string shown = VisibleHost(name);
-  int fd = open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
+  host::OpenOutcome outcome;
+  host::File file = host::TryOpenRegularFile(name, O_RDWR, 0, outcome);
+  if (outcome == host::OpenOutcome::kRefused)
     return Problem("the record " + shown + " cannot be opened for writing (" + Errno() +
                    "): every counted call fails; let this user write it");
-  host::File file(fd);
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+  if (outcome == host::OpenOutcome::kNotRegular)
     return Problem("the record " + shown + " is not a regular file: put the record there");
   try {
-    LockRecord(fd);
+    LockRecord(file.fd());
   } catch (const Failure& failure) {
     return Problem("the record " + shown + " cannot be locked (" + Errno() +
                    "): counted calls would fail");

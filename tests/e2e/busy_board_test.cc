@@ -46,9 +46,9 @@ class BusyBoardTest : public ::testing::Test {
     record.TotalCalls = total_calls;
     record.LuckyCall = lucky_call;
     record.BottomLines[0] = bottom;
-    board.Write("work/VELLA-M.dat", RecordFileBytes(record));
+    board.Write(RecordPath("work"), RecordFileBytes(record));
   }
-  int32_t TotalCalls() const { return RecordInFile(board.Read("work/VELLA-M.dat")).TotalCalls; }
+  int32_t TotalCalls() const { return RecordInFile(board.Read(RecordPath("work"))).TotalCalls; }
 
   std::vector<std::string> Env(std::vector<std::string> extra = {}) const {
     extra.push_back("VELLAMORINTH_DRIVE_C=" + board.path());
@@ -269,7 +269,7 @@ TEST_F(BusyBoardTest, ALockNotGrantedWithinTheLimitIsAFailure) {
     SCOPED_TRACE(c.name);
     WriteRecord(c.total_calls, 100);
     board.Write(kScreen, "the screen");
-    HeldLock lock(board / "work/VELLA-M.dat", c.held == Held::kRecord ? 0 : 496,
+    HeldLock lock(board / RecordPath("work"), c.held == Held::kRecord ? 0 : 496,
                   c.held == Held::kRecord ? 496 : 1);
     Clock::time_point start = Clock::now();
     PtySession s(OnTerminal({"VELLAMORINTH_LOCK_SECONDS=1"}));

@@ -57,7 +57,7 @@ void RunAtOnce(const std::filesystem::path& directory, int count,
   }
 }
 
-ConfigRecord ReadRecord(const testing::TempDir& dir, std::string_view name = "VELLA-M.dat") {
+ConfigRecord ReadRecord(const testing::TempDir& dir, std::string_view name = kConfigFileName) {
   std::string bytes = dir.Read(name);
   EXPECT_EQ(bytes.size(), kRecordSize);
   return testing::RecordInFile(bytes);
@@ -67,7 +67,7 @@ TEST(ConcurrencyTest, CallsStartedAtOnceAreEachCountedOnce) {
   testing::TempDir dir;
   ConfigRecord record;
   record.TotalCalls = 1000;
-  dir.Write("VELLA-M.dat", testing::RecordFileBytes(record));
+  dir.Write(kConfigFileName, testing::RecordFileBytes(record));
 
   RunAtOnce(dir.path(), kRuns);
   EXPECT_EQ(ReadRecord(dir).TotalCalls, 1000 + kRuns);
@@ -93,12 +93,12 @@ TEST(ConcurrencyTest, ExactlyOneCallWritesTheWinningScreenAndOneRemovesIt) {
   record.HelloName = "HELLO1";
   record.TotalCalls = 1000;
   record.LuckyCall = 1030;
-  board.Write("work/VELLA-M.dat", testing::RecordFileBytes(record));
+  board.Write(testing::RecordPath("work"), testing::RecordFileBytes(record));
 
   RunAtOnce(board / "work", kRuns,
             {"VELLAMORINTH_DRIVE_C=" + board.path(), "COMSPEC=" + (board / "interp").string()},
             board / "out");
-  EXPECT_EQ(ReadRecord(board, "work/VELLA-M.dat").TotalCalls, 1000 + kRuns);
+  EXPECT_EQ(ReadRecord(board, testing::RecordPath("work")).TotalCalls, 1000 + kRuns);
   int writers = 0;
   for (int i = 0; i < kRuns; ++i)
     if (board.Read("out/" + std::to_string(i)).find("MAKING THE WINNING SCREEN") !=
@@ -113,7 +113,7 @@ TEST(ConcurrencyTest, ExactlyOneCallWritesTheWinningScreenAndOneRemovesIt) {
 // whole, one from each run.
 TEST(ConcurrencyTest, LogLinesFromRunsAtOnceAreEachWhole) {
   testing::TempDir board;
-  board.MakeDirectory("work/VELLA-M.dat");
+  board.MakeDirectory(testing::RecordPath("work"));
   RunAtOnce(board / "work", kRuns, {"VELLAMORINTH_LOG=" + (board / "events.log").string()});
 
   const std::regex line_form(

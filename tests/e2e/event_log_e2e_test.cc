@@ -33,7 +33,7 @@ class EventLogE2eTest : public ::testing::Test {
     record.HelloName = "HELLO1";
     record.TotalCalls = total_calls;
     record.LuckyCall = 100;
-    board.Write("work/VELLA-M.dat", RecordFileBytes(record));
+    board.Write(RecordPath("work"), RecordFileBytes(record));
   }
 
   // A counted run without a terminal; a key waits on its input, so the
@@ -136,7 +136,7 @@ TEST_F(EventLogE2eTest, AFailureWithItsCauseAndALogThatCannotBeWrittenChangesNot
     PlainRun run = Run((board / name).string());
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.output, without_log.output);
-    EXPECT_EQ(RecordInFile(board.Read("work/VELLA-M.dat")).TotalCalls, 99);
+    EXPECT_EQ(RecordInFile(board.Read(RecordPath("work"))).TotalCalls, 99);
   }
   EXPECT_FALSE(board.Exists("missing"));
 }

@@ -65,11 +65,11 @@ class HostileRecordTest : public ::testing::Test {
     record.TotalCalls = total_calls;
     record.LuckyCall = kLuckyCall;
     for (FixedText<kBottomLineSize>& line : record.BottomLines) line = kHostileText;
-    tree.Write("c/work/VELLA-M.dat", RecordFileBytes(record));
+    tree.Write(RecordPath("c/work"), RecordFileBytes(record));
   }
 
   int32_t TotalCalls() const {
-    std::string bytes = tree.Read("c/work/VELLA-M.dat");
+    std::string bytes = tree.Read(RecordPath("c/work"));
     EXPECT_EQ(bytes.size(), kRecordSize);
     return RecordInFile(bytes).TotalCalls;
   }
@@ -79,7 +79,7 @@ class HostileRecordTest : public ::testing::Test {
   std::map<std::string, std::string> Snapshot() const {
     std::map<std::string, std::string> entries;
     for (const std::string& entry : tree.List()) {
-      if (entry == "c/work/VELLA-M.dat") continue;
+      if (entry == RecordPath("c/work")) continue;
       entries[entry] =
           std::filesystem::is_regular_file(tree / entry) ? tree.Read(entry) : std::string();
     }

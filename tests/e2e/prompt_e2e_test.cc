@@ -76,7 +76,7 @@ class PromptE2eTest : public ::testing::Test {
   }
 
   ConfigRecord SavedRecord() {
-    std::string bytes = dir_.Read("VELLA-M.dat");
+    std::string bytes = dir_.Read(kConfigFileName);
     EXPECT_EQ(bytes.size(), kRecordSize);
     return RecordInFile(bytes);
   }
@@ -223,7 +223,7 @@ TEST_F(PromptE2eTest, CtrlCEndsTheRunWithBreakAndSavesNothing) {
   };
   for (const Case& c : {Case{"while typing a reply", false}, Case{"at the question", true}}) {
     SCOPED_TRACE(c.name);
-    dir_.Write("VELLA-M.dat", before);
+    dir_.Write(kConfigFileName, before);
     PtySession& s = Start();
     Answer(3, 2, kBbsPrompt, "New Board");
     Answer(5, 2, kSysopPrompt, "Sysop");
@@ -255,8 +255,8 @@ TEST_F(PromptE2eTest, CtrlCEndsTheRunWithBreakAndSavesNothing) {
     // No error report, and the rest of the screen as the run left it.
     EXPECT_EQ(s.RowText(3), " " + std::string(kBbsPrompt) + "? New Board" + Blanks(40));
     EXPECT_EQ(s.RowText(7), " " + std::string(kCallsPrompt) + "? 0" + Blanks(40));
-    EXPECT_EQ(dir_.Read("VELLA-M.dat"), before);
-    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"VELLA-M.dat"});
+    EXPECT_EQ(dir_.Read(kConfigFileName), before);
+    EXPECT_EQ(dir_.Names(), std::vector<std::string>{kConfigFileName});
   }
 }
 
@@ -283,7 +283,7 @@ TEST_F(PromptE2eTest, PipedRepliesCutShortOrBrokenSaveNothing) {
     TerminalOracle screen(25, 80);
     screen.Feed(run.output);
     EXPECT_EQ(screen.TextFrom(c.row, c.column).substr(0, c.shown.size()), c.shown);
-    EXPECT_FALSE(dir_.Exists("VELLA-M.dat"));
+    EXPECT_FALSE(dir_.Exists(kConfigFileName));
   }
 }
 

@@ -166,7 +166,7 @@ TEST_F(SetupMenuTest, WholeSetupWithEverySetting) {
   EXPECT_EQ(s.ExitStatus(), 0);
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(s.RowText(row), Blanks(80)) << row;
 
-  std::string bytes = dir_.Read("VELLA-M.dat");
+  std::string bytes = dir_.Read(kConfigFileName);
   EXPECT_EQ(bytes.size(), kRecordSize);
   ConfigRecord record = ReadRecord(bytes);
   EXPECT_EQ(record.BbsName.Text(), Field("The Lucky Board", 40));
@@ -188,7 +188,7 @@ TEST_F(SetupMenuTest, DeclinedEditingSavesZeroBottomLines) {
   old.TotalCalls = 55;
   for (auto& line : old.BottomLines) line = "OLD LINE";
   const std::string tail = "beyond the record";
-  dir_.Write("VELLA-M.dat", RecordFileBytes(old) + tail);
+  dir_.Write(kConfigFileName, RecordFileBytes(old) + tail);
 
   Start();
   AnswerSettings();
@@ -196,7 +196,7 @@ TEST_F(SetupMenuTest, DeclinedEditingSavesZeroBottomLines) {
   ASSERT_TRUE(session_->WaitForExit());
   EXPECT_EQ(session_->ExitStatus(), 0);
 
-  std::string bytes = dir_.Read("VELLA-M.dat");
+  std::string bytes = dir_.Read(kConfigFileName);
   EXPECT_EQ(bytes.substr(kRecordSize), tail);
   ConfigRecord record = ReadRecord(bytes);
   EXPECT_EQ(record.BbsName.Text(), Field("Board", 40));
@@ -236,7 +236,7 @@ TEST_F(SetupMenuTest, OnlyYOrYLeadsToTheEditing) {
     }
     ASSERT_TRUE(session_->WaitForExit());
     EXPECT_EQ(session_->ExitStatus(), 0);
-    std::string bytes = dir_.Read("VELLA-M.dat");
+    std::string bytes = dir_.Read(kConfigFileName);
     EXPECT_EQ(bytes.substr(kBottomLinesOffset),
               std::string(kBottomLineCount * kBottomLineSize, c.edits ? ' ' : '\0'));
   }
@@ -246,8 +246,8 @@ TEST_F(SetupMenuTest, FailedSaveShowsTheErrorReport) {
   ConfigRecord old;
   old.BbsName = "Old Board";
   const std::string before = RecordFileBytes(old);
-  dir_.Write("VELLA-M.dat", before);
-  dir_.MakeImmutable("VELLA-M.dat");
+  dir_.Write(kConfigFileName, before);
+  dir_.MakeImmutable(kConfigFileName);
 
   Start("-setup");
   AnswerSettings();
@@ -256,7 +256,7 @@ TEST_F(SetupMenuTest, FailedSaveShowsTheErrorReport) {
   EXPECT_EQ(session_->ExitStatus(), 0);
   EXPECT_TRUE(session_->WaitForText(3, 5, "Unexpected Error.... contact author"));
   EXPECT_EQ(session_->Cell(3, 5).foreground, 12);
-  EXPECT_EQ(dir_.Read("VELLA-M.dat"), before);
+  EXPECT_EQ(dir_.Read(kConfigFileName), before);
 }
 
 TEST_F(SetupMenuTest, InterruptedReplySavesNothing) {
@@ -266,7 +266,7 @@ TEST_F(SetupMenuTest, InterruptedReplySavesNothing) {
   session_->Send("Sys\x03");
   ASSERT_TRUE(session_->WaitForExit());
   EXPECT_EQ(session_->ExitStatus(), 0);
-  EXPECT_FALSE(dir_.Exists("VELLA-M.dat"));
+  EXPECT_FALSE(dir_.Exists(kConfigFileName));
 }
 
 // On the terminal Enter is CR: Ctrl+J is the key 10, which ends the line
@@ -278,7 +278,7 @@ TEST_F(SetupMenuTest, CtrlJInTheLineEditorIsAKeyNotEnter) {
   ASSERT_TRUE(WaitForCursor(6, 10));
   session_->Send("ab\ncd\r\r\r\r\r\r");
   ASSERT_TRUE(session_->WaitForExit());
-  ConfigRecord record = ReadRecord(dir_.Read("VELLA-M.dat"));
+  ConfigRecord record = ReadRecord(dir_.Read(kConfigFileName));
   EXPECT_EQ(record.BottomLines[0].Text(), Field("ACD", 60));
   EXPECT_EQ(record.BottomLines[1].Text(), Blanks(60));
 }
@@ -292,7 +292,7 @@ TEST_F(SetupMenuTest, PipedSetupWorksWithoutATerminal) {
                                    // on one position left of where the cursor stood.
                                    "ycaf\xc3\xa9 line\t!\x1b[A?\r\r\r\r\r\r"});
   EXPECT_EQ(run.exit_status, 0);
-  ConfigRecord record = ReadRecord(dir_.Read("VELLA-M.dat"));
+  ConfigRecord record = ReadRecord(dir_.Read(kConfigFileName));
   EXPECT_EQ(record.BbsName.Text(), Field("Pipe Board", 40));
   EXPECT_EQ(record.SysopName.Text(), Field("Pipe Sysop", 40));
   EXPECT_EQ(record.DisplayDir.Text(), Field("c:\\x", 40));

@@ -81,10 +81,10 @@ class SignalTest : public ::testing::Test {
   // Writes the record and returns its bytes.
   std::string WriteRecord(int32_t total_calls, int32_t lucky_call) const {
     std::string bytes = RecordFileBytes(Record(total_calls, lucky_call));
-    board.Write("work/VELLA-M.dat", bytes);
+    board.Write(RecordPath("work"), bytes);
     return bytes;
   }
-  std::string RecordFile() const { return board.Read("work/VELLA-M.dat"); }
+  std::string RecordFile() const { return board.Read(RecordPath("work")); }
 
   SessionOptions Options(std::vector<std::string> args = {}, bool job_control = false,
                          std::vector<std::string> extra_env = {}) const {
@@ -213,9 +213,9 @@ TEST_F(SignalTest, TerminationWhileWaitingForTheRecordEndsAtOnceCountingNothing)
   const std::string before = WriteRecord(41, 1000);
   for (const Termination& t : kTerminations) {
     SCOPED_TRACE(t.name);
-    HeldLock lock(board / "work/VELLA-M.dat", 0, static_cast<off_t>(kRecordSize));
+    HeldLock lock(board / RecordPath("work"), 0, static_cast<off_t>(kRecordSize));
     PtySession s(Options());
-    bool waits = PumpUntil(s, [&] { return HasOpen(s.pid(), board / "work/VELLA-M.dat"); });
+    bool waits = PumpUntil(s, [&] { return HasOpen(s.pid(), board / RecordPath("work")); });
     s.Pump(milliseconds(100));
     EXPECT_EQ(s.ExitStatus(), -1);  // still waiting for the lock
     Clock::time_point sent = Clock::now();

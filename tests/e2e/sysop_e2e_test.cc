@@ -409,7 +409,7 @@ TEST_F(SysopTest, PreviewRawIsWhatTheWritingRunWrites) {
   WriteRecord(record);
   PlainRun preview = Sysop({"preview", "--raw"});
   EXPECT_EQ(preview.exit_status, 0) << preview.errors;
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"VELLA-M.dat", "c"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{kRecord, "c"}));
   EXPECT_FALSE(dir.Exists("c/DISP/HELLO1.BBS"));  // the preview writes nothing there
 
   PlainRun writer = RunWithoutTerminal({.cwd = dir.path(),
@@ -468,7 +468,7 @@ TEST_F(SysopTest, PreviewPngDrawsAPicture) {
   PlainRun run = Sysop({"preview", "--png", "screen.png"});
   EXPECT_EQ(run.exit_status, 0) << run.errors;
   EXPECT_EQ(dir.Read("screen.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"VELLA-M.dat", "c", "screen.png"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{kRecord, "c", "screen.png"}));
 }
 
 TEST_F(SysopTest, HelpAndVersion) {

@@ -51,7 +51,7 @@ TEST(TerminalE2eTest, TheKeyThatEndsThePauseIsLeftForTheBoard) {
   record.HelloName = "HELLO1";
   record.TotalCalls = 98;
   record.LuckyCall = 100;
-  board.Write("work/VELLA-M.dat", RecordFileBytes(record));
+  board.Write(RecordPath("work"), RecordFileBytes(record));
   // The board stands for itself as a shell: it runs the program, then reads
   // one key in raw mode, giving up after two seconds.
   const std::string board_script =

@@ -41,11 +41,11 @@ class WinningScreenE2eTest : public ::testing::Test {
     record.LuckyCall = lucky_call;
     for (size_t k = 0; k < kBottomLineCount; ++k)
       record.BottomLines[k] = "Bottom line " + std::to_string(k + 1);
-    board.Write("work/VELLA-M.dat", RecordFileBytes(record));
+    board.Write(RecordPath("work"), RecordFileBytes(record));
   }
 
   ConfigRecord ReadRecord() const {
-    std::string bytes = board.Read("work/VELLA-M.dat");
+    std::string bytes = board.Read(RecordPath("work"));
     EXPECT_EQ(bytes.size(), kRecordSize);
     return RecordInFile(bytes);
   }

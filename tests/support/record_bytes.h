@@ -7,9 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "record/config_file.h"
 #include "record/config_record.h"
 
 namespace vella::testing {
+
+// The record's file inside `directory` (relative to a test's tree).
+inline std::string RecordPath(std::string_view directory) {
+  return std::string(directory) + "/" + kConfigFileName;
+}
 
 inline std::string RecordFileBytes(const ConfigRecord& record) {
   RecordBytes bytes = EncodeRecord(record);
