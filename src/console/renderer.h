@@ -46,10 +46,12 @@ class Renderer {
   // What the renderer believes the terminal shows. A frame sends where the
   // model differs from it, and whatever it does not know.
   struct Shown {
-    std::array<Cell, kScreenRows * kScreenColumns> cells{};
-    std::array<bool, kScreenRows * kScreenColumns> known{};  // false: the cell may show anything
-    bool all_known = true;                                   // every entry of `known` is true
-    int sgr = -1;  // attribute the terminal draws with; -1 unknown
+    Grid<Cell> cells;
+    // Until told otherwise, the terminal shows what the state starts with, so
+    // a run that draws nothing sends nothing.
+    Grid<bool> known{true};  // false: the cell may show anything
+    bool all_known = true;   // every entry of `known` is true
+    int sgr = -1;            // attribute the terminal draws with; -1 unknown
     Place cursor;
     std::optional<bool> visible;       // none: unknown
     std::optional<CursorShape> shape;  // none: the terminal's own
