@@ -42,10 +42,10 @@ void Renderer::ForeignOutput(const ConsoleState& state) {
   foreign_cursor_ = Place{state.row, state.column};
 }
 
-std::string PcColorSequence(uint8_t attribute, bool linux_console) {
+void AppendPcColorSequence(std::string& out, uint8_t attribute, bool linux_console) {
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
-  std::string out = "\x1b[0;";
+  out += "\x1b[0;";
   if (foreground >= 8) {
     // The Linux console has no 90-97; bold is its bright.
     if (linux_console) {
@@ -60,12 +60,22 @@ std::string PcColorSequence(uint8_t attribute, bool linux_console) {
   out += ';';
   AppendNumber(out, 40 + AnsiColor(background));
   out += 'm';
+}
+
+std::string PcColorSequence(uint8_t attribute, bool linux_console) {
+  std::string out;
+  AppendPcColorSequence(out, attribute, linux_console);
   return out;
 }
 
 std::string Renderer::ColorSequence(uint8_t attribute) const {
-  if (profile_.no_color) return "";
-  return PcColorSequence(attribute, profile_.linux_console);
+  std::string out;
+  AppendColorSequence(out, attribute);
+  return out;
+}
+
+void Renderer::AppendColorSequence(std::string& out, uint8_t attribute) const {
+  if (!profile_.no_color) AppendPcColorSequence(out, attribute, profile_.linux_console);
 }
 
 std::string Renderer::ShapeSequence(const std::optional<CursorShape>& shape) const {
@@ -114,7 +124,7 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
 // after Invalidate in the terminal's usual ones.
 void Renderer::Clear(std::string& out, const ConsoleState& state) {
   uint8_t attribute = redraw_ ? Attribute(7, 0) : state.clear_attribute;
-  out += ColorSequence(attribute);
+  AppendColorSequence(out, attribute);
   shown_.sgr = attribute;
   out += "\x1b[2J";
   shown_.cells.Fill(Cell{' ', attribute});
@@ -172,7 +182,7 @@ bool Renderer::ChangedCells(std::string& out, const ConsoleState& state, host::W
       Position(out, r, c);
       drew = true;
       if (shown_.sgr != cell.attribute) {
-        out += ColorSequence(cell.attribute);
+        AppendColorSequence(out, cell.attribute);
         shown_.sgr = cell.attribute;
       }
       AppendCp437(out, cell.character, profile_.charset);
@@ -200,7 +210,7 @@ void Renderer::PlaceCursor(std::string& out, const ConsoleState& state, host::Wi
     foreign_cursor_.reset();
   uint8_t current = Attribute(state.foreground, state.background);
   if (shown_.sgr != current) {
-    out += ColorSequence(current);
+    AppendColorSequence(out, current);
     shown_.sgr = current;
   }
   if (!foreign_cursor_) {

@@ -17,6 +17,7 @@ namespace vella {
 // The SGR sequence for a PC attribute: its foreground and, without blinking,
 // its background; on the Linux console bright colours are bold.
 std::string PcColorSequence(uint8_t attribute, bool linux_console);
+void AppendPcColorSequence(std::string& out, uint8_t attribute, bool linux_console);
 
 class Renderer {
  public:
@@ -37,6 +38,7 @@ class Renderer {
 
   // The SGR sequence for a PC attribute on this terminal.
   std::string ColorSequence(uint8_t attribute) const;
+  void AppendColorSequence(std::string& out, uint8_t attribute) const;
 
  private:
   struct Place {
