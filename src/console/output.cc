@@ -14,7 +14,7 @@ void CheckRange(int value, int low, int high, const char* what) {
 }
 
 void ScrollTextArea(ConsoleState& s) {
-  auto row = [&](int r) { return s.cells.begin() + (r - 1) * kScreenColumns; };
+  auto row = [&](int r) { return s.cells.data() + (r - 1) * kScreenColumns; };
   std::copy(row(2), row(kTextRows + 1), row(1));
   std::fill(row(kTextRows), row(kTextRows + 1), Cell{' ', Attribute(s.foreground, s.background)});
 }
@@ -45,7 +45,7 @@ void PutCharacter(ConsoleState& s, uint8_t character) {
 void ClearScreen() {
   ConsoleState& s = CurrentConsole().state();
   uint8_t attribute = Attribute(s.foreground, s.background);
-  s.cells.fill(Cell{' ', attribute});
+  s.cells.Fill(Cell{' ', attribute});
   s.row = s.column = 1;
   s.wrap_pending = false;
   s.touched = true;

@@ -2,17 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
-#include <type_traits>
 
 #include "console/cp437.h"
 
 namespace vella {
 namespace {
-
-// Rows are compared as bytes.
-static_assert(sizeof(Cell) == 2 && std::has_unique_object_representations_v<Cell>);
-static_assert(sizeof(bool) == 1);
 
 // PC colour numbers put red in bit 2 and blue in bit 0; ANSI the other way.
 int AnsiColor(int pc_color) {
@@ -26,14 +20,10 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
-Renderer::Renderer(host::Terminal& terminal) : terminal_(terminal), profile_(terminal.Profile()) {
-  // Until told otherwise, the terminal shows what the state starts with, so a
-  // run that draws nothing sends nothing.
-  shown_.known.fill(true);
-}
+Renderer::Renderer(host::Terminal& terminal) : terminal_(terminal), profile_(terminal.Profile()) {}
 
 void Renderer::Invalidate() {
-  shown_.known.fill(false);
+  shown_.known.Fill(false);
   shown_.all_known = false;
   shown_.sgr = -1;
   // Whoever had the terminal meanwhile may have moved its cursor.
@@ -52,10 +42,10 @@ void Renderer::ForeignOutput(const ConsoleState& state) {
   foreign_cursor_ = Place{state.row, state.column};
 }
 
-std::string PcColorSequence(uint8_t attribute, bool linux_console) {
+void AppendPcColorSequence(std::string& out, uint8_t attribute, bool linux_console) {
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
-  std::string out = "\x1b[0;";
+  out += "\x1b[0;";
   if (foreground >= 8) {
     // The Linux console has no 90-97; bold is its bright.
     if (linux_console) {
@@ -70,12 +60,22 @@ std::string PcColorSequence(uint8_t attribute, bool linux_console) {
   out += ';';
   AppendNumber(out, 40 + AnsiColor(background));
   out += 'm';
+}
+
+std::string PcColorSequence(uint8_t attribute, bool linux_console) {
+  std::string out;
+  AppendPcColorSequence(out, attribute, linux_console);
   return out;
 }
 
 std::string Renderer::ColorSequence(uint8_t attribute) const {
-  if (profile_.no_color) return "";
-  return PcColorSequence(attribute, profile_.linux_console);
+  std::string out;
+  AppendColorSequence(out, attribute);
+  return out;
+}
+
+void Renderer::AppendColorSequence(std::string& out, uint8_t attribute) const {
+  if (!profile_.no_color) AppendPcColorSequence(out, attribute, profile_.linux_console);
 }
 
 std::string Renderer::ShapeSequence(const std::optional<CursorShape>& shape) const {
@@ -124,15 +124,15 @@ std::string Renderer::Frame(const ConsoleState& state, bool last) {
 // after Invalidate in the terminal's usual ones.
 void Renderer::Clear(std::string& out, const ConsoleState& state) {
   uint8_t attribute = redraw_ ? Attribute(7, 0) : state.clear_attribute;
-  out += ColorSequence(attribute);
+  AppendColorSequence(out, attribute);
   shown_.sgr = attribute;
   out += "\x1b[2J";
-  shown_.cells.fill(Cell{' ', attribute});
+  shown_.cells.Fill(Cell{' ', attribute});
   // Without background-colour erase the cleared cells show the terminal's
   // default colours: ChangedCells paints every one of them. Without colour
   // there is nothing to paint.
   bool filled = !redraw_ && (profile_.background_color_erase || profile_.no_color);
-  shown_.known.fill(filled);
+  shown_.known.Fill(filled);
   shown_.all_known = filled;
   shown_.visible.reset();
   clears_sent_ = state.clears;
@@ -163,10 +163,8 @@ void Renderer::Bells(std::string& out, const ConsoleState& state) {
 // The cells the terminal has room for that differ from what it shows or are
 // not known; true when any was sent.
 bool Renderer::ChangedCells(std::string& out, const ConsoleState& state, host::WindowSize size) {
-  // Often nothing but a clear happened: one comparison of the whole screen.
-  if (shown_.all_known &&
-      std::memcmp(shown_.cells.data(), state.cells.data(), sizeof shown_.cells) == 0)
-    return false;
+  // Often nothing but a clear happened: both are that clear, nothing to compare.
+  if (shown_.all_known && shown_.cells.Same(state.cells)) return false;
   int rows = std::min(size.rows, kScreenRows);
   int columns = std::min(size.columns, kScreenColumns);
   bool drew = false;
@@ -174,9 +172,8 @@ bool Renderer::ChangedCells(std::string& out, const ConsoleState& state, host::W
     // Most rows are as shown (every row, after a clear): skip them whole.
     size_t row_start = static_cast<size_t>((r - 1) * kScreenColumns);
     size_t row_width = static_cast<size_t>(columns);
-    if ((shown_.all_known || std::memchr(&shown_.known[row_start], false, row_width) == nullptr) &&
-        std::memcmp(&shown_.cells[row_start], &state.cells[row_start], row_width * sizeof(Cell)) ==
-            0)
+    if ((shown_.all_known || shown_.known.All(true, row_start, row_width)) &&
+        shown_.cells.Same(state.cells, row_start, row_width))
       continue;
     for (int c = 1; c <= columns; ++c) {
       size_t i = static_cast<size_t>((r - 1) * kScreenColumns + c - 1);
@@ -185,7 +182,7 @@ bool Renderer::ChangedCells(std::string& out, const ConsoleState& state, host::W
       Position(out, r, c);
       drew = true;
       if (shown_.sgr != cell.attribute) {
-        out += ColorSequence(cell.attribute);
+        AppendColorSequence(out, cell.attribute);
         shown_.sgr = cell.attribute;
       }
       AppendCp437(out, cell.character, profile_.charset);
@@ -213,7 +210,7 @@ void Renderer::PlaceCursor(std::string& out, const ConsoleState& state, host::Wi
     foreign_cursor_.reset();
   uint8_t current = Attribute(state.foreground, state.background);
   if (shown_.sgr != current) {
-    out += ColorSequence(current);
+    AppendColorSequence(out, current);
     shown_.sgr = current;
   }
   if (!foreign_cursor_) {

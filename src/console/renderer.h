@@ -17,6 +17,7 @@ namespace vella {
 // The SGR sequence for a PC attribute: its foreground and, without blinking,
 // its background; on the Linux console bright colours are bold.
 std::string PcColorSequence(uint8_t attribute, bool linux_console);
+void AppendPcColorSequence(std::string& out, uint8_t attribute, bool linux_console);
 
 class Renderer {
  public:
@@ -37,6 +38,7 @@ class Renderer {
 
   // The SGR sequence for a PC attribute on this terminal.
   std::string ColorSequence(uint8_t attribute) const;
+  void AppendColorSequence(std::string& out, uint8_t attribute) const;
 
  private:
   struct Place {
@@ -46,10 +48,12 @@ class Renderer {
   // What the renderer believes the terminal shows. A frame sends where the
   // model differs from it, and whatever it does not know.
   struct Shown {
-    std::array<Cell, kScreenRows * kScreenColumns> cells{};
-    std::array<bool, kScreenRows * kScreenColumns> known{};  // false: the cell may show anything
-    bool all_known = true;                                   // every entry of `known` is true
-    int sgr = -1;  // attribute the terminal draws with; -1 unknown
+    Grid<Cell> cells;
+    // Until told otherwise, the terminal shows what the state starts with, so
+    // a run that draws nothing sends nothing.
+    Grid<bool> known{true};  // false: the cell may show anything
+    bool all_known = true;   // every entry of `known` is true
+    int sgr = -1;            // attribute the terminal draws with; -1 unknown
     Place cursor;
     std::optional<bool> visible;       // none: unknown
     std::optional<CursorShape> shape;  // none: the terminal's own

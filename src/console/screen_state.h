@@ -4,9 +4,13 @@
 #ifndef VELLA_CONSOLE_SCREEN_STATE_H_
 #define VELLA_CONSOLE_SCREEN_STATE_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace vella {
 
@@ -25,6 +29,54 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// The 80x25 screen's worth of `T`, one per cell. A fill is recorded, not
+// done: the values are written out when one of them is first changed, so a
+// screen that is only ever cleared costs nothing to build, clear or compare.
+template <typename T>
+class Grid {
+ public:
+  static constexpr size_t kSize = kScreenRows * kScreenColumns;
+  // Compared as bytes when both are written out.
+  static_assert(std::has_unique_object_representations_v<T> && std::is_trivially_copyable_v<T>);
+
+  explicit Grid(T value = T{}) : fill_(value) {}
+
+  void Fill(T value) {
+    fill_ = value;
+    written_out_ = false;
+  }
+  const T& operator[](size_t i) const { return written_out_ ? values_[i] : fill_; }
+  T& operator[](size_t i) { return data()[i]; }
+  // All of them, written out, to be changed.
+  T* data() {
+    if (!written_out_) {
+      std::uninitialized_fill(values_.begin(), values_.end(), fill_);
+      written_out_ = true;
+    }
+    return values_.data();
+  }
+
+  // Whether the `count` values from `start` are all `value`.
+  bool All(T value, size_t start = 0, size_t count = kSize) const {
+    if (!written_out_) return fill_ == value;
+    return std::all_of(&values_[start], &values_[start] + count,
+                       [&](const T& v) { return v == value; });
+  }
+  // Whether the `count` values from `start` are those of `other`.
+  bool Same(const Grid& other, size_t start = 0, size_t count = kSize) const {
+    if (!other.written_out_) return All(other.fill_, start, count);
+    if (!written_out_) return other.All(fill_, start, count);
+    return std::memcmp(&values_[start], &other.values_[start], count * sizeof(T)) == 0;
+  }
+
+ private:
+  T fill_;
+  bool written_out_ = false;
+  union {
+    std::array<T, kSize> values_;  // in use once written out
+  };
+};
+
 struct CursorShape {
   int start = 0;
   int stop = 0;
@@ -39,7 +91,7 @@ struct Tone {
 };
 
 struct ConsoleState {
-  std::array<Cell, kScreenRows * kScreenColumns> cells{};
+  Grid<Cell> cells;
   int foreground = 7;
   int background = 0;
   int row = 1;  // counted from 1
