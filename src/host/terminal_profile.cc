@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "host/letter_case.h"
+
 namespace vella::host {
 namespace {
 
@@ -68,14 +70,13 @@ bool ErasesWithBackground(std::string_view term) {
 std::optional<Charset> CharsetNamed(std::string_view name) {
   std::string key;
   for (char c : name) {
-    if (c >= 'A' && c <= 'Z') key += static_cast<char>(c - 'A' + 'a');
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
+    if (IsLetterAtoZ(c) || (c >= '0' && c <= '9')) key += UpperAtoZ(c);
   }
-  if (key == "utf8") return Charset::kUtf8;
-  if (key == "iso88591" || key == "latin1") return Charset::kLatin1;
-  if (key == "iso885915" || key == "latin9") return Charset::kLatin9;
-  if (key == "ascii" || key == "usascii" || key == "ansix341968") return Charset::kAscii;
-  if (key == "cp437" || key == "ibm437") return Charset::kCp437;
+  if (key == "UTF8") return Charset::kUtf8;
+  if (key == "ISO88591" || key == "LATIN1") return Charset::kLatin1;
+  if (key == "ISO885915" || key == "LATIN9") return Charset::kLatin9;
+  if (key == "ASCII" || key == "USASCII" || key == "ANSIX341968") return Charset::kAscii;
+  if (key == "CP437" || key == "IBM437") return Charset::kCp437;
   return std::nullopt;
 }
 
