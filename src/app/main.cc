@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  vella::host::InstallSignalHandlers();
+  vella::host::HoldSignals();
   int status;
   {
     vella::host::PosixTerminal terminal(0, 1);

@@ -41,6 +41,8 @@ std::optional<ProcessEnd> StartAndWait(const std::string& path,
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  // The wait is a long one: signals are recorded, not held, meanwhile.
+  InstallSignalHandlers();
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return std::nullopt;
   // Looked at before SIGINT and SIGQUIT are ignored here below.

@@ -21,6 +21,8 @@ constexpr std::array<int, 8> kHandled = {SIGINT,  SIGTERM, SIGHUP,   SIGQUIT,
                                          SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
 std::array<struct sigaction, kHandled.size()> saved{};
 bool installed = false;
+// The mask the run was started with, while HoldSignals holds them back.
+std::optional<sigset_t> held_from;
 
 extern "C" void RecordSignal(int signal) {
   switch (signal) {
@@ -46,7 +48,15 @@ bool Take(volatile sig_atomic_t& flag) {
 
 }  // namespace
 
+void HoldSignals() {
+  sigset_t hold = RecordedSignals();
+  sigaddset(&hold, SIGPIPE);
+  sigset_t previous;
+  if (sigprocmask(SIG_BLOCK, &hold, &previous) == 0) held_from = previous;
+}
+
 void InstallSignalHandlers() {
+  if (installed) return;
   for (size_t i = 0; i < kHandled.size(); ++i) {
     struct sigaction action {};
     // No SA_RESTART: a blocking read or wait returns, so the run sees the
@@ -56,11 +66,17 @@ void InstallSignalHandlers() {
     sigaction(kHandled[i], &action, &saved[i]);
   }
   installed = true;
+  // What came while held is handled now (a SIGPIPE is dropped, as ignored).
+  if (held_from) {
+    sigprocmask(SIG_SETMASK, &*held_from, nullptr);
+    held_from.reset();
+  }
 }
 
 void ResetSignalDispositions() {
   if (!installed) return;
   for (size_t i = 0; i < kHandled.size(); ++i) sigaction(kHandled[i], &saved[i], nullptr);
+  installed = false;
 }
 
 void AddSignalsToDefault(sigset_t& set) {
@@ -88,7 +104,16 @@ bool SignalWaiting() {
   return termination != 0 || stop_request != 0 || continued != 0 || window_change != 0;
 }
 
-int PendingTermination() { return termination; }
+int PendingTermination() {
+  if (termination != 0 || !held_from) return termination;
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return 0;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    // One the run was started with blocked stays its starter's business.
+    if (sigismember(&pending, signal) == 1 && sigismember(&*held_from, signal) == 0) return signal;
+  }
+  return 0;
+}
 
 void ThrowIfTerminated() {
   if (int signal = termination; signal != 0) throw Terminated{signal};
@@ -96,6 +121,7 @@ void ThrowIfTerminated() {
 
 int PollUnlessSignalled(pollfd* fds, nfds_t count, std::optional<std::chrono::milliseconds> timeout,
                         bool (*stop)()) {
+  InstallSignalHandlers();
   sigset_t recorded = RecordedSignals();
   sigset_t previous;
   sigprocmask(SIG_BLOCK, &recorded, &previous);

@@ -18,11 +18,20 @@ struct Terminated {
   int signal;
 };
 
-// For the real program only: records SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGTSTP, SIGCONT and SIGWINCH; ignores SIGPIPE, so a write to a pipe whose
-// reader went away fails with EPIPE (a Failure, with its report) rather than
-// ending the run by a signal. This is the one place SIGPIPE is dealt with:
-// programs started from here get it back (see AddSignalsToDefault).
+// For the real program, at its start: the signals the handlers record, and
+// SIGPIPE, are held back until the run first waits (PollUnlessSignalled, a
+// started program), which installs the handlers and lets through what came
+// meanwhile. A run that never waits, an ordinary call, installs none; a
+// termination held back is still seen (PendingTermination) and ends it.
+// While they are held a write to a pipe whose reader went away fails with
+// EPIPE all the same.
+void HoldSignals();
+// Records SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT and SIGWINCH;
+// ignores SIGPIPE, so a write to a pipe whose reader went away fails with
+// EPIPE (a Failure, with its report) rather than ending the run by a signal.
+// This is the one place SIGPIPE is dealt with: programs started from here get
+// it back (see AddSignalsToDefault). Then lets through what HoldSignals held
+// back. Once is enough; again does nothing.
 void InstallSignalHandlers();
 // Puts every disposition back as it was before InstallSignalHandlers, for
 // code that installed them only for a while (tests).
@@ -38,9 +47,11 @@ void AddSignalsToDefault(sigset_t& set);
 sigset_t RecordedSignals();
 // True while a recorded signal has not yet been acted on.
 bool SignalWaiting();
-// The termination signal that arrived, or 0.
+// The termination signal that arrived (or is held back), or 0.
 int PendingTermination();
-// Throws Terminated when a termination signal has arrived.
+// Throws Terminated when a termination signal has arrived. One held back
+// (HoldSignals) is seen once the run waits, or by PendingTermination at its
+// end.
 void ThrowIfTerminated();
 
 // poll() that no recorded signal slips past: the signals are held back while

@@ -3,9 +3,11 @@
 // the record as they must be.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -286,6 +288,67 @@ TEST_F(SignalTest, TerminationAtAnyMomentOfACountedRunLeavesAWholeRecord) {
   std::cout << "counted run " << std::chrono::duration_cast<milliseconds>(run_time).count()
             << " ms; " << kRuns << " signalled: " << before_count << " ended before the count, "
             << after_count << " after it, " << finished << " finished first\n";
+}
+
+// An ordinary call holds the termination signals back rather than set up
+// handlers for them; one that comes meanwhile must still end the run, once
+// its screen is out. The run is kept inside by a screen that takes nothing:
+// a pipe already full.
+TEST_F(SignalTest, ATerminationDuringAnOrdinaryCallEndsItWhenItsScreenIsOut) {
+  struct Case {
+    const char* name;
+    bool blocked_by_starter;  // whoever started the run had SIGTERM blocked
+    int exit_status;
+  };
+  const Case cases[] = {
+      {"held back by the run", false, 128 + SIGTERM},
+      {"blocked by its starter: left to it", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRecord(5, 1'000'000);
+    const std::string fifo = board / "screen.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'x');
+    size_t filled = 0;
+    for (ssize_t n; (n = write(filler, block.data(), block.size())) > 0;)
+      filled += static_cast<size_t>(n);
+    close(filler);
+
+    sigset_t term, before;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    if (c.blocked_by_starter) pthread_sigmask(SIG_BLOCK, &term, &before);
+    pid_t pid = StartWithoutTerminal(
+        {.cwd = board / "work", .env = {"VELLAMORINTH_DRIVE_C=" + board.path()}, .clean_env = true},
+        fifo);
+    if (c.blocked_by_starter) pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // Counted, and now at its screen.
+    for (auto deadline = Clock::now() + kPatience;
+         RecordInFile(RecordFile()).TotalCalls != 6 && Clock::now() < deadline;)
+      std::this_thread::sleep_for(milliseconds(5));
+    ASSERT_EQ(RecordInFile(RecordFile()).TotalCalls, 6);
+    std::this_thread::sleep_for(milliseconds(100));
+    kill(pid, SIGTERM);
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still at its screen
+
+    fcntl(reader, F_SETFL, 0);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<size_t>(n));
+    close(reader);
+    EXPECT_EQ(WaitForRun(pid), c.exit_status);
+    ASSERT_GT(out.size(), filled);
+    EXPECT_EQ(out.substr(filled), "\x1b[0;37;40m\x1b[2J\x1b[0;96;40m\x1b[1;1H");
+    EXPECT_EQ(RecordFile(), RecordFileBytes(Record(6, 1'000'000)));
+    std::filesystem::remove(fifo);
+  }
 }
 
 TEST_F(SignalTest, StopRestoresTheTerminalAndContinueRedrawsTheModel) {
