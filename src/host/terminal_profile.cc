@@ -27,14 +27,16 @@ Variables Read(const char* const* environment) {
   bool seen[std::size(wanted)] = {};
   for (; *environment != nullptr; ++environment) {
     const char* entry = *environment;
-    const char* equals = entry;
-    while (*equals != '=' && *equals != '\0') ++equals;
-    if (*equals == '\0') continue;
-    std::string_view name(entry, static_cast<size_t>(equals - entry));
+    // Most entries are told apart by their first letter.
+    if (entry[0] != 'L' && entry[0] != 'N' && entry[0] != 'T' && entry[0] != 'V') continue;
     for (size_t i = 0; i < std::size(wanted); ++i) {
       // The first of two entries of one name is the one getenv() finds.
-      if (seen[i] || name != wanted[i].first) continue;
-      *wanted[i].second = equals + 1;
+      std::string_view name = wanted[i].first;
+      if (entry[0] != name[0] || seen[i]) continue;
+      size_t n = 1;
+      while (n < name.size() && entry[n] == name[n]) ++n;
+      if (n < name.size() || entry[n] != '=') continue;
+      *wanted[i].second = entry + n + 1;
       seen[i] = true;
       break;
     }
@@ -68,6 +70,7 @@ bool ErasesWithBackground(std::string_view term) {
 // A charset's name without case or punctuation: "UTF-8", "utf8" and "Utf_8"
 // are one name.
 std::optional<Charset> CharsetNamed(std::string_view name) {
+  if (name.empty()) return std::nullopt;  // the usual case: none chosen
   std::string key;
   for (char c : name) {
     if (IsLetterAtoZ(c) || (c >= '0' && c <= '9')) key += UpperAtoZ(c);
