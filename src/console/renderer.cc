@@ -13,6 +13,26 @@ int AnsiColor(int pc_color) {
   return ((pc_color & 1) << 2) | (pc_color & 2) | ((pc_color & 4) >> 2);
 }
 
+// A control sequence is put together here and appended whole: one append
+// costs as much as a few characters' worth of formatting.
+class Sequence {
+ public:
+  explicit Sequence(std::string_view start) : end_(std::copy(start.begin(), start.end(), text_)) {}
+  Sequence& operator<<(char c) {
+    *end_++ = c;
+    return *this;
+  }
+  Sequence& operator<<(int n) {
+    end_ = std::to_chars(end_, text_ + sizeof text_, n).ptr;
+    return *this;
+  }
+  void AppendTo(std::string& out) const { out.append(text_, static_cast<size_t>(end_ - text_)); }
+
+ private:
+  char text_[32];  // the longest: ESC [ 0 ; 1 ; 3 7 ; 4 7 m
+  char* end_;
+};
+
 void AppendNumber(std::string& out, int n) {
   char digits[12];
   out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
@@ -20,7 +40,9 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
-Renderer::Renderer(host::Terminal& terminal) : terminal_(terminal), profile_(terminal.Profile()) {}
+Renderer::Renderer(host::Terminal& terminal) : terminal_(terminal), profile_(terminal.Profile()) {
+  frame_.reserve(kFrameReserve);
+}
 
 void Renderer::Invalidate() {
   shown_.known.Fill(false);
@@ -45,21 +67,19 @@ void Renderer::ForeignOutput(const ConsoleState& state) {
 void AppendPcColorSequence(std::string& out, uint8_t attribute, bool linux_console) {
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
-  out += "\x1b[0;";
+  Sequence sequence("\x1b[0;");
   if (foreground >= 8) {
     // The Linux console has no 90-97; bold is its bright.
     if (linux_console) {
-      out += "1;";
-      AppendNumber(out, 30 + AnsiColor(foreground & 7));
+      sequence << '1' << ';' << 30 + AnsiColor(foreground & 7);
     } else {
-      AppendNumber(out, 90 + AnsiColor(foreground & 7));
+      sequence << 90 + AnsiColor(foreground & 7);
     }
   } else {
-    AppendNumber(out, 30 + AnsiColor(foreground));
+    sequence << 30 + AnsiColor(foreground);
   }
-  out += ';';
-  AppendNumber(out, 40 + AnsiColor(background));
-  out += 'm';
+  sequence << ';' << 40 + AnsiColor(background) << 'm';
+  sequence.AppendTo(out);
 }
 
 std::string PcColorSequence(uint8_t attribute, bool linux_console) {
@@ -92,16 +112,13 @@ std::string Renderer::ShapeSequence(const std::optional<CursorShape>& shape) con
 
 void Renderer::Position(std::string& out, int row, int column) {
   if (shown_.cursor == Place{row, column}) return;
-  out += "\x1b[";
-  AppendNumber(out, row);
-  out += ';';
-  AppendNumber(out, column);
-  out += 'H';
+  (Sequence("\x1b[") << row << ';' << column << 'H').AppendTo(out);
   shown_.cursor = {row, column};
 }
 
-std::string Renderer::Frame(const ConsoleState& state, bool last) {
-  std::string out;
+std::string_view Renderer::Frame(const ConsoleState& state, bool last) {
+  std::string& out = frame_;
+  out.clear();
   if (!state.touched && !redraw_) return out;
   host::WindowSize size = terminal_.Size();
   bool drew = false;  // anything that moves the terminal's cursor
@@ -253,12 +270,12 @@ void Renderer::GiveBack(std::string& out) {
 }
 
 void Renderer::Flush(const ConsoleState& state) {
-  std::string frame = Frame(state, false);
+  std::string_view frame = Frame(state, false);
   if (!frame.empty()) terminal_.Write(frame);
 }
 
 void Renderer::Finish(const ConsoleState& state) {
-  std::string frame = Frame(state, true);
+  std::string_view frame = Frame(state, true);
   if (!frame.empty()) terminal_.Write(frame);
 }
 

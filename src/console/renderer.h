@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/screen_state.h"
 #include "host/terminal.h"
@@ -63,7 +64,7 @@ class Renderer {
 
   // The steps of a frame, in order. The last frame ends with GiveBack
   // instead of CursorLook.
-  std::string Frame(const ConsoleState& state, bool last);
+  std::string_view Frame(const ConsoleState& state, bool last);
   void Clear(std::string& out, const ConsoleState& state);
   void Bells(std::string& out, const ConsoleState& state);
   bool ChangedCells(std::string& out, const ConsoleState& state, host::WindowSize size);
@@ -76,6 +77,10 @@ class Renderer {
 
   host::Terminal& terminal_;
   const host::TerminalProfile& profile_;
+  // Each frame is built here and sent in one write; the room stays for the
+  // next one. Most frames fit in what is reserved at the start.
+  static constexpr size_t kFrameReserve = 256;
+  std::string frame_;
   Shown shown_;
   bool redraw_ = false;  // the next frame clears and paints every cell
   // The model's clears and bells the terminal has had.
