@@ -31,6 +31,11 @@ const host::File& OpenFile() {
 }
 
 void Open() {
+  // Under its own name, as nearly always: one call. Otherwise under that
+  // name in other letters, or made new; any other failure is said there.
+  host::OpenOutcome outcome;
+  config_file = host::TryOpenRegularFile(std::string(kConfigFileName), O_RDWR, 0, outcome);
+  if (outcome == host::OpenOutcome::kOpened) return;
   std::string name = host::FindEntry("", kConfigFileName).value_or(kConfigFileName);
   config_file = host::OpenRegularFile(name, O_RDWR | O_CREAT, 0666, "the configuration file");
 }
