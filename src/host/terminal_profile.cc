@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "host/letter_case.h"
 
@@ -14,34 +13,37 @@ namespace {
 
 // The variables that describe the terminal, empty when not set. One pass
 // over the environment: this runs on every call the board takes.
-struct Variables {
-  std::string_view term, no_color, charset, lc_all, lc_ctype, lang;
-};
+enum Variable { kTerm, kNoColor, kCharset, kLcAll, kLcCtype, kLang, kVariableCount };
+constexpr std::string_view kVariableNames[kVariableCount] = {
+    "TERM", "NO_COLOR", "VELLAMORINTH_CHARSET", "LC_ALL", "LC_CTYPE", "LANG"};
+using Variables = std::array<std::string_view, kVariableCount>;
+
+// Most entries are told apart from all of those by their first letter.
+constexpr std::array<bool, 256> kFirstLetters = [] {
+  std::array<bool, 256> first{};
+  for (std::string_view name : kVariableNames) first[static_cast<unsigned char>(name[0])] = true;
+  return first;
+}();
 
 Variables Read(const char* const* environment) {
-  Variables v;
-  const std::pair<std::string_view, std::string_view*> wanted[] = {
-      {"TERM", &v.term},     {"NO_COLOR", &v.no_color}, {"VELLAMORINTH_CHARSET", &v.charset},
-      {"LC_ALL", &v.lc_all}, {"LC_CTYPE", &v.lc_ctype}, {"LANG", &v.lang},
-  };
-  bool seen[std::size(wanted)] = {};
+  Variables values;
+  bool seen[kVariableCount] = {};
   for (; *environment != nullptr; ++environment) {
     const char* entry = *environment;
-    // Most entries are told apart by their first letter.
-    if (entry[0] != 'L' && entry[0] != 'N' && entry[0] != 'T' && entry[0] != 'V') continue;
-    for (size_t i = 0; i < std::size(wanted); ++i) {
+    if (!kFirstLetters[static_cast<unsigned char>(entry[0])]) continue;
+    for (size_t i = 0; i < kVariableCount; ++i) {
       // The first of two entries of one name is the one getenv() finds.
-      std::string_view name = wanted[i].first;
+      std::string_view name = kVariableNames[i];
       if (entry[0] != name[0] || seen[i]) continue;
       size_t n = 1;
       while (n < name.size() && entry[n] == name[n]) ++n;
       if (n < name.size() || entry[n] != '=') continue;
-      *wanted[i].second = entry + n + 1;
+      values[i] = entry + n + 1;
       seen[i] = true;
       break;
     }
   }
-  return v;
+  return values;
 }
 
 TerminalFamily FamilyOfTerm(std::string_view term) {
@@ -100,19 +102,19 @@ Charset CharsetOfLocale(std::string_view locale) {
 TerminalProfile DescribeTerminal(const char* const* environment) {
   Variables variables = Read(environment);
   TerminalProfile profile;
-  std::string_view term = variables.term;
+  std::string_view term = variables[kTerm];
   profile.family = FamilyOfTerm(term);
   profile.linux_console = term == "linux";
-  profile.no_color = !variables.no_color.empty();
+  profile.no_color = !variables[kNoColor].empty();
   profile.monochrome = profile.no_color || (!term.empty() && IsColourless(term));
   profile.background_color_erase = ErasesWithBackground(term);
 
-  if (std::optional<Charset> chosen = CharsetNamed(variables.charset)) {
+  if (std::optional<Charset> chosen = CharsetNamed(variables[kCharset])) {
     profile.charset = *chosen;
   } else {
     // The locale's character type, as the C library would choose it; with
     // none set (a daemon's empty environment) most likely a UTF-8 terminal.
-    for (std::string_view locale : {variables.lc_all, variables.lc_ctype, variables.lang}) {
+    for (std::string_view locale : {variables[kLcAll], variables[kLcCtype], variables[kLang]}) {
       if (!locale.empty()) {
         profile.charset = CharsetOfLocale(locale);
         break;
