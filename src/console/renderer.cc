@@ -33,11 +33,6 @@ class Sequence {
   char* end_;
 };
 
-void AppendNumber(std::string& out, int n) {
-  char digits[12];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-}
-
 }  // namespace
 
 Renderer::Renderer(host::Terminal& terminal) : terminal_(terminal), profile_(terminal.Profile()) {
@@ -161,17 +156,14 @@ void Renderer::Bells(std::string& out, const ConsoleState& state) {
   // The Linux console's bell takes a pitch and a length; elsewhere a bell is
   // all there is.
   if (profile_.linux_console && shown_.bell_tone != state.bell_tone) {
-    out += "\x1b[10";
+    Sequence pitch("\x1b[10");
+    Sequence length("\x1b[11");
     if (state.bell_tone) {
-      out += ';';
-      AppendNumber(out, state.bell_tone->hertz);
+      pitch << ';' << state.bell_tone->hertz;
+      length << ';' << state.bell_tone->milliseconds;
     }
-    out += "]\x1b[11";
-    if (state.bell_tone) {
-      out += ';';
-      AppendNumber(out, state.bell_tone->milliseconds);
-    }
-    out += ']';
+    (pitch << ']').AppendTo(out);
+    (length << ']').AppendTo(out);
     shown_.bell_tone = state.bell_tone;
   }
   for (; bells_sent_ != state.bells; ++bells_sent_) out += '\a';
