@@ -50,29 +50,119 @@ constexpr std::string_view kUsage =
     "Exit status: 0 all is well, 1 something is wrong, 2 usage error.\n"
     "Colour only to a terminal, and not with NO_COLOR set.\n";
 
+// Help texts are at most this wide.
+constexpr size_t kHelpWidth = 77;
+
+// Appends `words` to `text`, breaking a line at a blank where it would grow
+// past kHelpWidth.
+void Flow(std::string& text, std::string_view words) {
+  size_t column = text.size() - (text.rfind('\n') + 1);
+  for (size_t start = 0; start < words.size();) {
+    size_t end = std::min(words.find(' ', start), words.size());
+    size_t length = end - start;
+    if (start > 0) {
+      bool fits = column + 1 + length <= kHelpWidth;
+      text += fits ? ' ' : '\n';
+      column = fits ? column + 1 : 0;
+    }
+    text += words.substr(start, length);
+    column += length;
+    start = end + 1;
+  }
+}
+
+// The record's fields as a sentence names them together.
+std::string FieldNames(bool (*wanted)(const RecordField&),
+                       std::string (*name)(const RecordField&)) {
+  std::string names;
+  for (const RecordField& field : kRecordFields) {
+    if (!wanted(field)) continue;
+    if (!names.empty()) names += ", ";
+    names += name(field);
+  }
+  return names;
+}
+
+bool Any(const RecordField&) { return true; }
+
+std::string CountWord(size_t count) {
+  static constexpr std::string_view kWords[] = {"two",   "three", "four", "five", "six",
+                                                "seven", "eight", "nine", "ten"};
+  return count >= 2 && count - 2 < std::size(kWords) ? std::string(kWords[count - 2])
+                                                     : std::to_string(count);
+}
+
+std::string ShowHelp() {
+  std::string text =
+      "Usage: vellamorinth-sysop show [--json]\n"
+      "\n"
+      "Prints the board's and the sysop's names, the call count, the lucky call,\n"
+      "the display directory and hello name as stored, the display file as its DOS\n"
+      "name and as this machine's path (the mapping a counted run uses, with\n"
+      "VELLAMORINTH_DRIVE_X), whether it exists now, how many counted calls until\n"
+      "the one that writes the winning screen, and the six bottom lines. Code page\n"
+      "437 shows as UTF-8; control bytes show as control pictures (NUL as \xE2\x90\x80).\n"
+      "\n"
+      "--json prints one JSON object with the keys ";
+  Flow(text, FieldNames(Any, [](const RecordField& field) {
+               std::string key(field.json_key);
+               if (field.count > 1) key += " (" + CountWord(field.count) + " strings)";
+               return key;
+             }) + ",");
+  text +=
+      "\n"
+      "display_file_dos, display_file_path (null when it cannot be mapped),\n"
+      "display_file_exists and calls_until_winning_screen. Texts are the stored\n"
+      "characters, trailing blanks included.\n"
+      "\n"
+      "Exit status 1 when there is no record; nothing is created.\n";
+  return text;
+}
+
+std::string SetHelp() {
+  std::string text =
+      "Usage: vellamorinth-sysop set NAME=VALUE...\n"
+      "\n"
+      "Changes single settings and keeps every other byte of the file, the bytes\n"
+      "after the record too. Names: ";
+  Flow(text, FieldNames(Any, [](const RecordField& field) {
+               if (field.count == 1) return std::string(field.setting);
+               return field.Setting(0) + " to " + field.Setting(field.count - 1);
+             }) + ".");
+  // The width most texts share, and the others by name.
+  size_t common = 0, most = 0;
+  for (const RecordField& field : kRecordFields) {
+    size_t same = 0;
+    for (const RecordField& other : kRecordFields)
+      same += other.kind == FieldKind::kText && other.width == field.width;
+    if (field.kind == FieldKind::kText && same > most) common = field.width, most = same;
+  }
+  std::string widths = std::to_string(common) + " characters";
+  for (const RecordField& field : kRecordFields) {
+    if (field.kind != FieldKind::kText || field.width == common) continue;
+    widths += ", " + std::to_string(field.width) + " for " +
+              (field.count > 1 ? "a " + std::string(field.subject) : std::string(field.setting));
+  }
+  text += "\nTexts are cut to their field (";
+  Flow(text, widths + ") with a warning; " +
+                 FieldNames([](const RecordField& field) { return field.upper_case; },
+                            [](const RecordField& field) { return field.Collective(); }) +
+                 " have a to z upper-cased, as the menu stores them.");
+  text +=
+      " Numbers are whole numbers from -2147483648 to 2147483647.\n"
+      "One bad argument and nothing is written (exit status 2). A missing record\n"
+      "is created with zero bytes first, as the menu would.\n";
+  return text;
+}
+
 struct CommandHelp {
   std::string_view name;
-  std::string_view text;
+  const char* text;                 // as it stands, or
+  std::string (*made)() = nullptr;  // made from the record's fields
 };
 
 constexpr CommandHelp kCommandHelp[] = {
-    {"show",
-     "Usage: vellamorinth-sysop show [--json]\n"
-     "\n"
-     "Prints the board's and the sysop's names, the call count, the lucky call,\n"
-     "the display directory and hello name as stored, the display file as its DOS\n"
-     "name and as this machine's path (the mapping a counted run uses, with\n"
-     "VELLAMORINTH_DRIVE_X), whether it exists now, how many counted calls until\n"
-     "the one that writes the winning screen, and the six bottom lines. Code page\n"
-     "437 shows as UTF-8; control bytes show as control pictures (NUL as \xE2\x90\x80).\n"
-     "\n"
-     "--json prints one JSON object with the keys bbs_name, sysop_name,\n"
-     "total_calls, lucky_call, display_dir, hello_name, bottom_lines (six strings),\n"
-     "display_file_dos, display_file_path (null when it cannot be mapped),\n"
-     "display_file_exists and calls_until_winning_screen. Texts are the stored\n"
-     "characters, trailing blanks included.\n"
-     "\n"
-     "Exit status 1 when there is no record; nothing is created.\n"},
+    {"show", nullptr, ShowHelp},
     {"check",
      "Usage: vellamorinth-sysop check\n"
      "\n"
@@ -96,18 +186,10 @@ constexpr CommandHelp kCommandHelp[] = {
      "\n"
      "--raw      the display file's exact bytes on standard output\n"
      "--png FILE the screen drawn as a picture (needs libansilove at build time)\n"},
-    {"set",
-     "Usage: vellamorinth-sysop set NAME=VALUE...\n"
-     "\n"
-     "Changes single settings and keeps every other byte of the file, the bytes\n"
-     "after the record too. Names: bbs-name, sysop-name, total-calls, lucky-call,\n"
-     "display-dir, hello-name, bottom-line-1 to bottom-line-6.\n"
-     "Texts are cut to their field (40 characters, 8 for hello-name, 60 for a\n"
-     "bottom line) with a warning; bottom lines have a to z upper-cased, as the\n"
-     "menu stores them. Numbers are whole numbers from -2147483648 to 2147483647.\n"
-     "One bad argument and nothing is written (exit status 2). A missing record\n"
-     "is created with zero bytes first, as the menu would.\n"},
+    {"set", nullptr, SetHelp},
 };
+
+std::string HelpText(const CommandHelp& help) { return help.made ? help.made() : help.text; }
 
 void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -265,7 +347,7 @@ int Help(const Options& options) {
   if (options.words.size() > 2) throw UsageError("help takes one command");
   const CommandHelp* help = FindHelp(options.words[1]);
   if (help == nullptr) throw UsageError("no command is named " + VisibleHost(options.words[1]));
-  Out(help->text);
+  Out(HelpText(*help));
   return 0;
 }
 
@@ -276,7 +358,7 @@ int Dispatch(const Options& options, std::string_view version) {
   }
   if (options.help) {
     const CommandHelp* help = options.words.empty() ? nullptr : FindHelp(options.words[0]);
-    Out(help != nullptr ? help->text : kUsage);
+    Out(help != nullptr ? HelpText(*help) : std::string(kUsage));
     return 0;
   }
   if (options.words.empty()) throw UsageError("no command given");
