@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "console/run_end.h"
+#include "host/board_settings.h"
 #include "host/event_log.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
@@ -112,6 +113,7 @@ int RunProgram(host::Terminal& terminal, std::span<const std::string_view> argum
   ConsoleScope scope(console);
   Config = ConfigRecord{};
   FailureLog log_failure;
+  for (const std::string& problem : host::Board().problems) host::LogEvent("setting: " + problem);
   try {
     try {
       MainFlow(CommandWord(arguments));

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "host/board_settings.h"
 #include "host/failure.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
@@ -115,17 +116,6 @@ File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::strin
   return file;
 }
 
-std::chrono::milliseconds LockLimit() {
-  constexpr std::chrono::seconds kDefault(30);
-  const char* text = std::getenv("VELLAMORINTH_LOCK_SECONDS");
-  if (text == nullptr) return kDefault;
-  std::string_view digits = text;
-  if (digits.empty() || digits.size() > 6 ||
-      digits.find_first_not_of("0123456789") != std::string_view::npos)
-    return kDefault;
-  return std::chrono::seconds(std::stoi(std::string(digits)));
-}
-
 bool LockRange(int fd, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type) {
   struct flock lock {};
@@ -149,7 +139,7 @@ bool LockRange(int fd, off_t start, off_t length, TerminationDuringLock terminat
       Fail("cannot lock " + std::string(what));
     if (termination == TerminationDuringLock::kEndsTheWait) ThrowIfTerminated();
     auto now = std::chrono::steady_clock::now();
-    if (!deadline) deadline = now + LockLimit();
+    if (!deadline) deadline = now + Board().lock_limit;
     if (now >= *deadline) Fail("waited too long for the lock on " + std::string(what));
     PollUnlessSignalled(nullptr, 0,
                         std::min(pause, std::chrono::ceil<milliseconds>(*deadline - now)), stop);

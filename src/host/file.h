@@ -61,10 +61,6 @@ File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOut
 // The same, failing with a Failure naming `what` unless a regular file opened.
 File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what);
 
-// How long a run waits for a lock: VELLAMORINTH_LOCK_SECONDS (whole seconds)
-// when it holds a number, otherwise 30 seconds.
-std::chrono::milliseconds LockLimit();
-
 enum class TerminationDuringLock {
   kEndsTheWait,  // Terminated is thrown, at once
   kWaitGoesOn,   // work already begun must be finished first
@@ -76,7 +72,8 @@ enum class LockType {
 };
 
 // Takes a lock on `length` bytes of `fd` from `start` (a range past the
-// end of the file changes no byte of it), waiting at most LockLimit(): longer
+// end of the file changes no byte of it), waiting at most the board's lock
+// limit: longer
 // is a failure naming `what`. False when the file system has no locks.
 // Locks are the process's: closing any descriptor of the file lets go of all.
 bool LockRange(int fd, off_t start, off_t length, TerminationDuringLock termination,

@@ -1,9 +1,12 @@
 // What the program knows of the terminal it talks to, read once from the
-// environment at the start of the run: TERM, the locale, NO_COLOR and the
-// program's own VELLAMORINTH_CHARSET. The key decoder and the renderer are
-// handed it; nothing else looks at those variables.
+// environment at the start of the run: TERM, the locale and NO_COLOR, and
+// the board's charset setting. The key decoder and the renderer are handed
+// it.
 #ifndef VELLA_HOST_TERMINAL_PROFILE_H_
 #define VELLA_HOST_TERMINAL_PROFILE_H_
+
+#include <optional>
+#include <string_view>
 
 namespace vella::host {
 
@@ -41,8 +44,14 @@ struct TerminalProfile {
 };
 
 // The profile the environment describes: `environment` holds NAME=value
-// entries up to a null one, as environ does.
-TerminalProfile DescribeTerminal(const char* const* environment);
+// entries up to a null one, as environ does. `chosen` (the board's
+// VELLAMORINTH_CHARSET) wins over the locale's charset.
+TerminalProfile DescribeTerminal(const char* const* environment,
+                                 std::optional<Charset> chosen = std::nullopt);
+
+// A charset by one of its names, without regard to case or punctuation
+// ("UTF-8", "utf8"); none for an unknown or empty name.
+std::optional<Charset> CharsetNamed(std::string_view name);
 
 }  // namespace vella::host
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/board_settings.h"
 #include "host/failure.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
@@ -371,6 +372,8 @@ int Dispatch(const Options& options, std::string_view version) {
   if (options.directory && chdir(options.directory->c_str()) != 0)
     Fail("cannot use the directory " + VisibleHost(*options.directory) + ": " +
          std::strerror(errno));
+  // The record's directory holds the board's settings file.
+  host::UseBoardSettings(host::ReadBoardSettings(environ, ""));
   if (command == "show") {
     AllowOnly(options, command, true, false, false);
     NoArguments(options);
