@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                            "/c/...BBS", "/HELLO1.BBS", "/work/disp/HELLO1.BBS"})
     MakeFile(root + file);
   vella::host::BoardSettings board;
-  board.drives['C' - 'A'] = drive_c;
+  board.drives.emplace_back('C', drive_c);
   vella::host::UseBoardSettings(std::move(board));
   if (chdir((root + "/work").c_str()) != 0) abort();
   return 0;

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   vella::host::HoldSignals();
   // The board's settings before the terminal, whose charset is one of them.
-  vella::host::UseBoardSettings(vella::host::ReadBoardSettings(environ, ""));
+  vella::host::LoadBoardSettings(environ);
   int status;
   {
     vella::host::PosixTerminal terminal(0, 1);

@@ -113,7 +113,8 @@ int RunProgram(host::Terminal& terminal, std::span<const std::string_view> argum
   ConsoleScope scope(console);
   Config = ConfigRecord{};
   FailureLog log_failure;
-  for (const std::string& problem : host::Board().problems) host::LogEvent("setting: " + problem);
+  for (const std::string& problem : host::SettingProblems(host::Board()))
+    host::LogEvent("setting: " + problem);
   try {
     try {
       MainFlow(CommandWord(arguments));

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <new>
 
 #include "host/failure.h"
 #include "host/file.h"
@@ -17,17 +18,17 @@ using Parsed = std::optional<std::string>;
 constexpr std::string_view kPrefix = "VELLAMORINTH_";
 constexpr std::string_view kDrivePrefix = "VELLAMORINTH_DRIVE_";
 
-Parsed Drive(std::string_view value, size_t drive, BoardSettings& settings) {
-  settings.drives[drive] = value;
+Parsed Drive(std::string_view value, char drive, BoardSettings& settings) {
+  settings.drives.emplace_back(drive, value);
   return std::nullopt;
 }
 
-Parsed Log(std::string_view value, size_t, BoardSettings& settings) {
+Parsed Log(std::string_view value, char, BoardSettings& settings) {
   settings.log = value;
   return std::nullopt;
 }
 
-Parsed LockSeconds(std::string_view value, size_t, BoardSettings& settings) {
+Parsed LockSeconds(std::string_view value, char, BoardSettings& settings) {
   int seconds = 0;
   for (char c : value) {
     if (c < '0' || c > '9' || seconds > 3600) {
@@ -41,7 +42,7 @@ Parsed LockSeconds(std::string_view value, size_t, BoardSettings& settings) {
   return std::nullopt;
 }
 
-Parsed CharsetSetting(std::string_view value, size_t, BoardSettings& settings) {
+Parsed CharsetSetting(std::string_view value, char, BoardSettings& settings) {
   settings.charset = CharsetNamed(value);
   if (!settings.charset) return "not one of utf-8, latin1, latin9, ascii and cp437";
   return std::nullopt;
@@ -50,7 +51,7 @@ Parsed CharsetSetting(std::string_view value, size_t, BoardSettings& settings) {
 constexpr DisplayFormat kFormats[] = {DisplayFormat::kAt, DisplayFormat::kAnsi,
                                       DisplayFormat::kCtrlA, DisplayFormat::kPlain};
 
-Parsed Format(std::string_view value, size_t, BoardSettings& settings) {
+Parsed Format(std::string_view value, char, BoardSettings& settings) {
   for (DisplayFormat format : kFormats) {
     if (EqualsIgnoringCase(value, DisplayFormatName(format))) {
       settings.display_format = format;
@@ -60,7 +61,7 @@ Parsed Format(std::string_view value, size_t, BoardSettings& settings) {
   return "not one of at, ansi, ctrl-a and plain";
 }
 
-Parsed Extension(std::string_view value, size_t, BoardSettings& settings) {
+Parsed Extension(std::string_view value, char, BoardSettings& settings) {
   bool good = value.size() == 3;
   for (char c : value) good = good && (IsLetterAtoZ(c) || (c >= '0' && c <= '9'));
   if (!good) return "not three letters or digits";
@@ -68,14 +69,18 @@ Parsed Extension(std::string_view value, size_t, BoardSettings& settings) {
   return std::nullopt;
 }
 
+std::optional<std::string> Present(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional(text);
+}
+
 // The row `name` stands for, and the drive's index; none for a name that is
 // not a setting's.
-std::optional<std::pair<const BoardSetting*, size_t>> Find(std::string_view name) {
+std::optional<std::pair<const BoardSetting*, char>> Find(std::string_view name) {
   for (const BoardSetting& setting : kBoardSettings) {
-    if (!setting.per_drive && name == setting.name) return std::pair(&setting, size_t{0});
+    if (!setting.per_drive && name == setting.name) return std::pair(&setting, '\0');
     if (setting.per_drive && name.size() == setting.name.size() + 1 &&
         name.starts_with(setting.name) && name.back() >= 'A' && name.back() <= 'Z')
-      return std::pair(&setting, static_cast<size_t>(name.back() - 'A'));
+      return std::pair(&setting, name.back());
   }
   return std::nullopt;
 }
@@ -98,19 +103,17 @@ void Take(BoardSettings& settings, std::string_view name, std::string_view value
           SettingSource source) {
   auto found = Find(name);
   GivenSetting given{std::string(name), std::string(value), source, {}};
-  if (Parsed problem = found->first->parse(value, found->second, settings)) {
+  if (Parsed problem = found->first->parse(value, found->second, settings))
     given.problem = *problem;
-    settings.problems.push_back(std::string(name) + "=" + std::string(value) + " (" +
-                                SourceName(source) + ") is ignored: " + *problem + "; " +
-                                std::string(found->first->default_shown) + " is used");
-  }
   settings.given.push_back(std::move(given));
 }
 
 void ReadEnvironment(const char* const* environment, BoardSettings& settings) {
   for (; *environment != nullptr; ++environment) {
+    // Told apart by the first letter, before measuring it (PATH is long).
+    if ((*environment)[0] != 'V') continue;
     std::string_view entry = *environment;
-    if (entry[0] != 'V' || !entry.starts_with(kPrefix)) continue;
+    if (!entry.starts_with(kPrefix)) continue;
     size_t equals = entry.find('=');
     std::string_view name = entry.substr(0, equals);
     std::string_view value = equals == std::string_view::npos ? "" : entry.substr(equals + 1);
@@ -162,21 +165,45 @@ void ReadFile(std::string_view text, BoardSettings& settings) {
   }
 }
 
+// Never destroyed: nothing to do for it when the program ends.
 BoardSettings& Installed() {
-  static BoardSettings settings;
-  return settings;
+  alignas(BoardSettings) static unsigned char storage[sizeof(BoardSettings)];
+  static BoardSettings* settings = new (storage) BoardSettings();
+  return *settings;
 }
 
 }  // namespace
 
 const std::array<BoardSetting, 6> kBoardSettings = {{
-    {kDrivePrefix, "not mapped", true, Drive},
-    {"VELLAMORINTH_LOG", "none", false, Log},
-    {"VELLAMORINTH_LOCK_SECONDS", "30", false, LockSeconds},
-    {"VELLAMORINTH_CHARSET", "the locale's", false, CharsetSetting},
-    {"VELLAMORINTH_DISPLAY_FORMAT", "at", false, Format},
-    {"VELLAMORINTH_DISPLAY_EXTENSION", "the format's own", false, Extension},
+    {kDrivePrefix, "not mapped", true, false, Drive,
+     [](const BoardSettings& s, char drive) {
+       const std::string* directory = s.Drive(drive);
+       return directory ? std::optional(*directory) : std::nullopt;
+     }},
+    {"VELLAMORINTH_LOG", "none", false, false, Log,
+     [](const BoardSettings& s, char) { return Present(s.log); }},
+    {"VELLAMORINTH_LOCK_SECONDS", "30", false, true, LockSeconds,
+     [](const BoardSettings& s, char) {
+       return std::optional(std::to_string(s.lock_limit.count()));
+     }},
+    {"VELLAMORINTH_CHARSET", "the locale's", false, false, CharsetSetting,
+     [](const BoardSettings& s, char) {
+       return s.charset ? std::optional(std::string(CharsetName(*s.charset))) : std::nullopt;
+     }},
+    {"VELLAMORINTH_DISPLAY_FORMAT", "at", false, false, Format,
+     [](const BoardSettings& s, char) {
+       return std::optional(std::string(DisplayFormatName(s.display_format)));
+     }},
+    {"VELLAMORINTH_DISPLAY_EXTENSION", "the format's own", false, false, Extension,
+     [](const BoardSettings& s, char) { return Present(s.display_extension); }},
 }};
+
+const std::string* BoardSettings::Drive(char letter) const {
+  for (const auto& [drive, directory] : drives) {
+    if (drive == letter) return &directory;
+  }
+  return nullptr;
+}
 
 std::string SourceName(const SettingSource& source) {
   switch (source.kind) {
@@ -190,21 +217,24 @@ std::string SourceName(const SettingSource& source) {
   return "default";
 }
 
-BoardSettings ReadBoardSettings(const char* const* environment, const std::string& directory) {
-  BoardSettings settings;
+namespace {
+
+void Read(const char* const* environment, std::string_view directory, BoardSettings& settings) {
   ReadEnvironment(environment, settings);
-  // Nearly always absent: one failed open.
-  std::string path = JoinPath(directory, kBoardSettingsFile);
+  // Nearly always absent: one failed open, and nothing built for it.
+  std::string joined =
+      directory.empty() ? std::string() : JoinPath(std::string(directory), kBoardSettingsFile);
+  const char* path = directory.empty() ? kBoardSettingsFile : joined.c_str();
   OpenOutcome outcome;
   File file = TryOpenRegularFile(path, O_RDONLY, 0, outcome);
-  if (outcome == OpenOutcome::kRefused && errno == ENOENT) return settings;
+  if (outcome == OpenOutcome::kRefused && errno == ENOENT) return;
   if (outcome != OpenOutcome::kOpened) {
     settings.problems.push_back(std::string(kBoardSettingsFile) +
                                 (outcome == OpenOutcome::kNotRegular
                                      ? " is not a regular file"
                                      : std::string(" cannot be read: ") + std::strerror(errno)) +
                                 "; only the environment's settings are used");
-    return settings;
+    return;
   }
   std::string text;
   uint8_t buffer[4096];
@@ -214,10 +244,50 @@ BoardSettings ReadBoardSettings(const char* const* environment, const std::strin
   } catch (const Failure& failure) {
     settings.problems.push_back(std::string(failure.what()) +
                                 "; only the environment's settings are used");
-    return settings;
+    return;
   }
   ReadFile(text, settings);
+}
+
+}  // namespace
+
+BoardSettings ReadBoardSettings(const char* const* environment, std::string_view directory) {
+  BoardSettings settings;
+  Read(environment, directory, settings);
   return settings;
+}
+
+void LoadBoardSettings(const char* const* environment) {
+  // Read where they stay: this is every counted run's start.
+  Read(environment, "", Installed());
+}
+
+std::vector<std::string> SettingProblems(const BoardSettings& settings) {
+  std::vector<std::string> problems;
+  for (const GivenSetting& given : settings.given) {
+    if (!given.problem.empty())
+      problems.push_back(given.name + "=" + given.value + " (" + SourceName(given.source) +
+                         ") is ignored: " + given.problem + "; " +
+                         std::string(Find(given.name)->first->default_shown) + " is used");
+  }
+  problems.insert(problems.end(), settings.problems.begin(), settings.problems.end());
+  return problems;
+}
+
+std::string_view CharsetName(Charset charset) {
+  switch (charset) {
+    case Charset::kLatin1:
+      return "latin1";
+    case Charset::kLatin9:
+      return "latin9";
+    case Charset::kAscii:
+      return "ascii";
+    case Charset::kCp437:
+      return "cp437";
+    case Charset::kUtf8:
+      break;
+  }
+  return "utf-8";
 }
 
 const BoardSettings& Board() { return Installed(); }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/terminal_profile.h"
@@ -41,38 +42,56 @@ struct GivenSetting {
 };
 
 struct BoardSettings {
-  std::array<std::string, 26> drives;  // A to Z; empty: not mapped
-  std::string log;                     // empty: nothing is logged
+  // The directory mapped to drive `letter` (A to Z); none when unmapped.
+  const std::string* Drive(char letter) const;
+
+  // The drives mapped, by letter (A to Z). Few or none: nothing to build
+  // on the many runs that use none.
+  std::vector<std::pair<char, std::string>> drives;
+  std::string log;  // empty: nothing is logged
   std::chrono::seconds lock_limit{30};
   std::optional<Charset> charset;  // none: the locale's
   DisplayFormat display_format = DisplayFormat::kAt;
   std::string display_extension;  // empty: the format's own
 
   std::vector<GivenSetting> given;  // in the order they were read
-  // Every line that names no setting, every value ignored, a file that
-  // cannot be read: one sentence each, for the log and for check.
+  // Names that are no setting's, lines that are not NAME=value, a file that
+  // cannot be read: one sentence each.
   std::vector<std::string> problems;
 };
 
-// One row for each setting: its name, its default as shown, and its parser.
+// One row for each setting: its name, its default as shown, its parser and
+// the value in use as shown.
 struct BoardSetting {
   std::string_view name;           // a drive's: this and its letter
   std::string_view default_shown;  // "30", "not mapped"
   bool per_drive = false;
+  bool number = false;  // shown as a number in JSON
   // Stores `value` (not empty); the reason when it is refused.
-  std::optional<std::string> (*parse)(std::string_view value, size_t drive,
-                                      BoardSettings& settings);
+  std::optional<std::string> (*parse)(std::string_view value, char drive, BoardSettings& settings);
+  // None where the default names no value.
+  std::optional<std::string> (*in_use)(const BoardSettings& settings, char drive);
 };
 extern const std::array<BoardSetting, 6> kBoardSettings;
 
 // `environment` holds NAME=value entries up to a null one, as environ does;
 // the file is `directory`/vellamorinth.conf (empty: the working directory).
 // A setting set to the empty string counts as unset.
-BoardSettings ReadBoardSettings(const char* const* environment, const std::string& directory);
+BoardSettings ReadBoardSettings(const char* const* environment, std::string_view directory);
 
-// The settings the program runs with: all defaults until UseBoardSettings.
+// Every value ignored, and every problem besides: one sentence each, for
+// the log and for check.
+std::vector<std::string> SettingProblems(const BoardSettings& settings);
+
+// The name VELLAMORINTH_CHARSET takes for `charset`.
+std::string_view CharsetName(Charset charset);
+
+// The settings the program runs with: all defaults until set.
 const BoardSettings& Board();
 void UseBoardSettings(BoardSettings settings);
+// Reads them, once, at the program's start, with the working directory the
+// record's.
+void LoadBoardSettings(const char* const* environment);
 
 std::string_view DisplayFormatName(DisplayFormat format);
 // The extension the display file takes: the one set, or the format's own.

@@ -30,8 +30,8 @@ bool HasDrive(std::string_view dos_name) {
 
 // The directory the drive stands for; null when it has none.
 const char* DriveDirectory(char drive) {
-  const std::string& directory = Board().drives[static_cast<size_t>(UpperAtoZ(drive) - 'A')];
-  return directory.empty() ? nullptr : directory.c_str();
+  const std::string* directory = Board().Drive(UpperAtoZ(drive));
+  return directory == nullptr ? nullptr : directory->c_str();
 }
 
 }  // namespace

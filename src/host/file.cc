@@ -84,8 +84,8 @@ void File::SyncAndClose(std::string_view what) {
   if (!synced || !closed) Fail("cannot put " + std::string(what) + " on disk");
 }
 
-File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome) {
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+File TryOpenRegularFile(const char* path, int flags, mode_t mode, OpenOutcome& outcome) {
+  int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   File file(fd);
   struct stat st;
   if (fd < 0) {

@@ -57,7 +57,11 @@ enum class OpenOutcome {
 // whether it is a regular file; the file is for use only when kOpened (it
 // closes when dropped). For callers that report what went wrong in their
 // own words.
-File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome);
+File TryOpenRegularFile(const char* path, int flags, mode_t mode, OpenOutcome& outcome);
+inline File TryOpenRegularFile(const std::string& path, int flags, mode_t mode,
+                               OpenOutcome& outcome) {
+  return TryOpenRegularFile(path.c_str(), flags, mode, outcome);
+}
 // The same, failing with a Failure naming `what` unless a regular file opened.
 File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what);
 

@@ -1,5 +1,7 @@
 #include "record/config_record.h"
 
+#include <cstring>
+
 namespace vella {
 namespace {
 
@@ -48,7 +50,7 @@ RecordBytes EncodeRecord(const ConfigRecord& record) {
         PutInt32(out, offset, record.*field.number);
       } else {
         std::span<const char> text = field.Text(record, k);
-        std::copy(text.begin(), text.end(), out.begin() + offset);
+        std::memcpy(out.data() + offset, text.data(), text.size());
       }
     }
   }
@@ -59,19 +61,27 @@ void EncodeTotalCalls(RecordBytes& bytes, int32_t total_calls) {
   PutInt32(bytes, kTotalCallsOffset, total_calls);
 }
 
-ConfigRecord DecodeRecord(std::span<const uint8_t, kRecordSize> bytes) {
-  ConfigRecord record;
-  for (const RecordField& field : kRecordFields) {
+// Every counted run decodes the record: the rows are unrolled at compile
+// time, so each copy has its width and its place known.
+template <size_t I = 0>
+void DecodeFields(std::span<const uint8_t, kRecordSize> bytes, ConfigRecord& record) {
+  if constexpr (I < std::size(kRecordFields)) {
+    constexpr RecordField field = kRecordFields[I];
     for (size_t k = 0; k < field.count; ++k) {
       size_t offset = field.offset + k * field.width;
-      if (field.kind == FieldKind::kNumber) {
+      if constexpr (field.kind == FieldKind::kNumber) {
         record.*field.number = GetInt32(bytes, offset);
       } else {
-        std::span<char> text = field.text(record, k);
-        std::copy_n(bytes.begin() + offset, text.size(), text.begin());
+        std::memcpy(field.text(record, k).data(), bytes.data() + offset, field.width);
       }
     }
+    DecodeFields<I + 1>(bytes, record);
   }
+}
+
+ConfigRecord DecodeRecord(std::span<const uint8_t, kRecordSize> bytes) {
+  ConfigRecord record;
+  DecodeFields(bytes, record);
   return record;
 }
 

@@ -11,12 +11,14 @@
 #include <string_view>
 
 #include "console/command.h"
+#include "host/board_settings.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/text.h"
 #include "record/config_file.h"
 #include "screen/display_file.h"
+#include "sysop/board_listing.h"
 #include "sysop/text.h"
 
 namespace vella::sysop {
@@ -245,7 +247,7 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file)
     for (size_t k = 0; k < field.count; ++k)
       out += "  " + std::to_string(k + 1) + "  " + ShownField(record, field, k) + "\n";
   }
-  return out;
+  return out + BoardSettingsText(host::Board());
 }
 
 std::string ShowJson(const ConfigRecord& record) {
@@ -266,8 +268,8 @@ std::string ShowJson(const ConfigRecord& record) {
   out += key("display_file_path") + (info.path ? JsonHost(*info.path) : "null") + ",\n";
   out += key("display_file_exists") + (info.exists ? "true" : "false") + ",\n";
   out += key("calls_until_winning_screen") + std::to_string(CallsUntilWinningScreen(record).calls) +
-         "\n";
-  return out + "}\n";
+         ",\n";
+  return out + BoardSettingsJson(host::Board()) + "}\n";
 }
 
 std::vector<Finding> CheckBoard(const ConfigRecord& record, const std::string& record_file) {
@@ -288,6 +290,11 @@ std::vector<Finding> CheckBoard(const ConfigRecord& record, const std::string& r
   for (const RecordField& field : kRecordFields) {
     if (field.shown_to_callers) CheckShownToCallers(record, field, findings);
   }
+  std::vector<std::string> problems = host::SettingProblems(host::Board());
+  for (const std::string& problem : problems) findings.push_back(Warning(VisibleHost(problem)));
+  if (problems.empty())
+    findings.push_back(Ok("every board setting in the environment and in " +
+                          std::string(host::kBoardSettingsFile) + " is known and valid"));
   return findings;
 }
 

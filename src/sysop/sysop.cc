@@ -373,7 +373,7 @@ int Dispatch(const Options& options, std::string_view version) {
     Fail("cannot use the directory " + VisibleHost(*options.directory) + ": " +
          std::strerror(errno));
   // The record's directory holds the board's settings file.
-  host::UseBoardSettings(host::ReadBoardSettings(environ, ""));
+  host::LoadBoardSettings(environ);
   if (command == "show") {
     AllowOnly(options, command, true, false, false);
     NoArguments(options);

@@ -110,14 +110,30 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
   EXPECT_NE(run.output.find("    \"LINE 5" + std::string(54, ' ') + "\",\n"), std::string::npos);
   std::string zeros;
   for (int i = 0; i < 60; ++i) zeros += "\\u0000";
-  const std::string tail = "    \"" + zeros + "\"\n" +
-                           "  ],\n"
-                           "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.BBS\",\n" +
-                           "  \"display_file_path\": \"" + (dir / "c/DISP/hello1.bbs").string() +
-                           "\",\n" +
-                           "  \"display_file_exists\": true,\n"
-                           "  \"calls_until_winning_screen\": 9\n"
-                           "}\n";
+  const std::string tail =
+      "    \"" + zeros + "\"\n" +
+      "  ],\n"
+      "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.BBS\",\n" +
+      "  \"display_file_path\": \"" + (dir / "c/DISP/hello1.bbs").string() + "\",\n" +
+      "  \"display_file_exists\": true,\n"
+      "  \"calls_until_winning_screen\": 9,\n"
+      "  \"board_settings\": {\n"
+      "    \"VELLAMORINTH_DRIVE_C\": {\"value\": \"" +
+      (dir / "c").string() +
+      "\", \"source\": \"environment\", \"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_LOG\": {\"value\": null, \"source\": \"default\", "
+      "\"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_LOCK_SECONDS\": {\"value\": 30, \"source\": \"default\", "
+      "\"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_CHARSET\": {\"value\": null, \"source\": \"default\", "
+      "\"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_DISPLAY_FORMAT\": {\"value\": \"at\", \"source\": "
+      "\"default\", \"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_DISPLAY_EXTENSION\": {\"value\": null, \"source\": "
+      "\"default\", \"line\": null, \"problem\": null}\n"
+      "  },\n"
+      "  \"board_settings_problems\": []\n"
+      "}\n";
   ASSERT_GE(run.output.size(), tail.size());
   EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
 }
@@ -148,8 +164,9 @@ TEST_F(SysopTest, CallsUntilTheWinningScreenWrapAt32Bits) {
     record.LuckyCall = c.lucky;
     WriteRecord(record);
     PlainRun json = Sysop({"show", "--json"});
-    EXPECT_NE(json.output.find("\"calls_until_winning_screen\": " + std::to_string(c.calls) + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        json.output.find("\"calls_until_winning_screen\": " + std::to_string(c.calls) + ",\n"),
+        std::string::npos)
         << json.output;
     PlainRun text = Sysop({"show"});
     EXPECT_EQ(text.output.find("the count must wrap") != std::string::npos,
