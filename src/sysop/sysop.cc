@@ -101,8 +101,10 @@ std::string ShowHelp() {
       "the display directory and hello name as stored, the display file as its DOS\n"
       "name and as this machine's path (the mapping a counted run uses, with\n"
       "VELLAMORINTH_DRIVE_X), whether it exists now, how many counted calls until\n"
-      "the one that writes the winning screen, and the six bottom lines. Code page\n"
-      "437 shows as UTF-8; control bytes show as control pictures (NUL as \xE2\x90\x80).\n"
+      "the one that writes the winning screen, the six bottom lines, and the\n"
+      "board's settings, each with where it came from (the environment, a line of\n"
+      "vellamorinth.conf, the default). Code page 437 shows as UTF-8; control\n"
+      "bytes show as control pictures (NUL as \xE2\x90\x80).\n"
       "\n"
       "--json prints one JSON object with the keys ";
   Flow(text, FieldNames(Any, [](const RecordField& field) {
@@ -113,8 +115,9 @@ std::string ShowHelp() {
   text +=
       "\n"
       "display_file_dos, display_file_path (null when it cannot be mapped),\n"
-      "display_file_exists and calls_until_winning_screen. Texts are the stored\n"
-      "characters, trailing blanks included.\n"
+      "display_file_exists, calls_until_winning_screen, board_settings (by name:\n"
+      "value, source, line, problem) and board_settings_problems. Texts are the\n"
+      "stored characters, trailing blanks included.\n"
       "\n"
       "Exit status 1 when there is no record; nothing is created.\n";
   return text;
@@ -172,8 +175,9 @@ constexpr CommandHelp kCommandHelp[] = {
      "the count; the display file has a name and a path here (drive mapped); its\n"
      "directory exists and takes a new file (tried, then removed); COMSPEC, when\n"
      "set, can be started; no text fills its whole field, as a cut one does; the\n"
-     "bottom lines hold nothing a caller's terminal acts on. One finding a line,\n"
-     "starting with ok:, warning: or problem:. Changes nothing.\n"
+     "bottom lines hold nothing a caller's terminal acts on; every board setting\n"
+     "is known and valid. One finding a line, starting with ok:, warning: or\n"
+     "problem:. Changes nothing.\n"
      "\n"
      "Exit status 1 when a problem is found (or there is no record); warnings\n"
      "alone exit 0.\n"},
