@@ -165,6 +165,36 @@ void ReadFile(std::string_view text, BoardSettings& settings) {
   }
 }
 
+void Read(const char* const* environment, std::string_view directory, BoardSettings& settings) {
+  ReadEnvironment(environment, settings);
+  // Nearly always absent: one failed open, and nothing built for it.
+  std::string joined =
+      directory.empty() ? std::string() : JoinPath(std::string(directory), kBoardSettingsFile);
+  const char* path = directory.empty() ? kBoardSettingsFile : joined.c_str();
+  OpenOutcome outcome;
+  File file = TryOpenRegularFile(path, O_RDONLY, 0, outcome);
+  if (outcome == OpenOutcome::kRefused && errno == ENOENT) return;
+  if (outcome != OpenOutcome::kOpened) {
+    settings.problems.push_back(std::string(kBoardSettingsFile) +
+                                (outcome == OpenOutcome::kNotRegular
+                                     ? " is not a regular file"
+                                     : std::string(" cannot be read: ") + std::strerror(errno)) +
+                                "; only the environment's settings are used");
+    return;
+  }
+  std::string text;
+  uint8_t buffer[4096];
+  try {
+    while (size_t n = file.ReadAt(buffer, static_cast<off_t>(text.size()), path))
+      text.append(reinterpret_cast<const char*>(buffer), n);
+  } catch (const Failure& failure) {
+    settings.problems.push_back(std::string(failure.what()) +
+                                "; only the environment's settings are used");
+    return;
+  }
+  ReadFile(text, settings);
+}
+
 // Never destroyed: nothing to do for it when the program ends.
 BoardSettings& Installed() {
   alignas(BoardSettings) static unsigned char storage[sizeof(BoardSettings)];
@@ -216,40 +246,6 @@ std::string SourceName(const SettingSource& source) {
   }
   return "default";
 }
-
-namespace {
-
-void Read(const char* const* environment, std::string_view directory, BoardSettings& settings) {
-  ReadEnvironment(environment, settings);
-  // Nearly always absent: one failed open, and nothing built for it.
-  std::string joined =
-      directory.empty() ? std::string() : JoinPath(std::string(directory), kBoardSettingsFile);
-  const char* path = directory.empty() ? kBoardSettingsFile : joined.c_str();
-  OpenOutcome outcome;
-  File file = TryOpenRegularFile(path, O_RDONLY, 0, outcome);
-  if (outcome == OpenOutcome::kRefused && errno == ENOENT) return;
-  if (outcome != OpenOutcome::kOpened) {
-    settings.problems.push_back(std::string(kBoardSettingsFile) +
-                                (outcome == OpenOutcome::kNotRegular
-                                     ? " is not a regular file"
-                                     : std::string(" cannot be read: ") + std::strerror(errno)) +
-                                "; only the environment's settings are used");
-    return;
-  }
-  std::string text;
-  uint8_t buffer[4096];
-  try {
-    while (size_t n = file.ReadAt(buffer, static_cast<off_t>(text.size()), path))
-      text.append(reinterpret_cast<const char*>(buffer), n);
-  } catch (const Failure& failure) {
-    settings.problems.push_back(std::string(failure.what()) +
-                                "; only the environment's settings are used");
-    return;
-  }
-  ReadFile(text, settings);
-}
-
-}  // namespace
 
 BoardSettings ReadBoardSettings(const char* const* environment, std::string_view directory) {
   BoardSettings settings;
