@@ -4,7 +4,7 @@
 # CPack writes no such field: the package is unpacked and built again with it.
 find_program(VELLA_DPKG_QUERY dpkg-query)
 find_program(VELLA_DPKG_DEB dpkg-deb)
-if(NOT VELLA_DPKG_QUERY OR NOT VELLA_DPKG_DEB)
+if(NOT CPACK_GENERATOR STREQUAL "DEB" OR NOT VELLA_DPKG_QUERY OR NOT VELLA_DPKG_DEB)
   return()
 endif()
 
