@@ -109,7 +109,7 @@ SECTIONS
     *libstdc++.a:eh_alloc.o(.text .text.*)
     *libstdc++.a:guard.o(.text .text.*)
     *libstdc++.a:new_op.o(.text .text.*)
-    *libvella.a:board_settings.cc.o(.text .text.*)
+    *libvella.a:board.cc.o(.text .text.*)
     *libvella.a:config_file.cc.o(.text .text.*)
     *libvella.a:config_record.cc.o(.text .text.*)
     *libvella.a:console.cc.o(.text .text.*)

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/board_settings.h"
+#include "host/board.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/letter_case.h"

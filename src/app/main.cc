@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/main_flow.h"
-#include "host/board_settings.h"
+#include "host/board.h"
 #include "host/signals.h"
 #include "host/terminal.h"
 

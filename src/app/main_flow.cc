@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "console/run_end.h"
-#include "host/board_settings.h"
+#include "host/board.h"
 #include "host/event_log.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
@@ -113,8 +113,10 @@ int RunProgram(host::Terminal& terminal, std::span<const std::string_view> argum
   ConsoleScope scope(console);
   Config = ConfigRecord{};
   FailureLog log_failure;
-  for (const std::string& problem : host::SettingProblems(host::Board()))
-    host::LogEvent("setting: " + problem);
+  if (host::Board().HasProblems()) {
+    for (const std::string& problem : host::SettingProblems(host::Board()))
+      host::LogEvent("setting: " + problem);
+  }
   try {
     try {
       MainFlow(CommandWord(arguments));

@@ -1,10 +1,8 @@
 #include "host/board_settings.h"
 
 #include <errno.h>
-#include <fcntl.h>
 
 #include <cstring>
-#include <new>
 
 #include "host/failure.h"
 #include "host/file.h"
@@ -15,7 +13,6 @@ namespace {
 
 using Parsed = std::optional<std::string>;
 
-constexpr std::string_view kPrefix = "VELLAMORINTH_";
 constexpr std::string_view kDrivePrefix = "VELLAMORINTH_DRIVE_";
 
 Parsed Drive(std::string_view value, char drive, BoardSettings& settings) {
@@ -108,25 +105,6 @@ void Take(BoardSettings& settings, std::string_view name, std::string_view value
   settings.given.push_back(std::move(given));
 }
 
-void ReadEnvironment(const char* const* environment, BoardSettings& settings) {
-  for (; *environment != nullptr; ++environment) {
-    // Told apart by the first letter, before measuring it (PATH is long).
-    if ((*environment)[0] != 'V') continue;
-    std::string_view entry = *environment;
-    if (!entry.starts_with(kPrefix)) continue;
-    size_t equals = entry.find('=');
-    std::string_view name = entry.substr(0, equals);
-    std::string_view value = equals == std::string_view::npos ? "" : entry.substr(equals + 1);
-    if (!Find(name)) {
-      settings.problems.push_back("the environment's " + std::string(name) + " names no setting");
-      continue;
-    }
-    // The first of two entries of one name is the one getenv() finds.
-    if (value.empty() || Given(settings, name)) continue;
-    Take(settings, name, value, {SettingSource::kEnvironment});
-  }
-}
-
 void ReadFile(std::string_view text, BoardSettings& settings) {
   int number = 0;
   for (size_t start = 0; start < text.size();) {
@@ -165,43 +143,6 @@ void ReadFile(std::string_view text, BoardSettings& settings) {
   }
 }
 
-void Read(const char* const* environment, std::string_view directory, BoardSettings& settings) {
-  ReadEnvironment(environment, settings);
-  // Nearly always absent: one failed open, and nothing built for it.
-  std::string joined =
-      directory.empty() ? std::string() : JoinPath(std::string(directory), kBoardSettingsFile);
-  const char* path = directory.empty() ? kBoardSettingsFile : joined.c_str();
-  OpenOutcome outcome;
-  File file = TryOpenRegularFile(path, O_RDONLY, 0, outcome);
-  if (outcome == OpenOutcome::kRefused && errno == ENOENT) return;
-  if (outcome != OpenOutcome::kOpened) {
-    settings.problems.push_back(std::string(kBoardSettingsFile) +
-                                (outcome == OpenOutcome::kNotRegular
-                                     ? " is not a regular file"
-                                     : std::string(" cannot be read: ") + std::strerror(errno)) +
-                                "; only the environment's settings are used");
-    return;
-  }
-  std::string text;
-  uint8_t buffer[4096];
-  try {
-    while (size_t n = file.ReadAt(buffer, static_cast<off_t>(text.size()), path))
-      text.append(reinterpret_cast<const char*>(buffer), n);
-  } catch (const Failure& failure) {
-    settings.problems.push_back(std::string(failure.what()) +
-                                "; only the environment's settings are used");
-    return;
-  }
-  ReadFile(text, settings);
-}
-
-// Never destroyed: nothing to do for it when the program ends.
-BoardSettings& Installed() {
-  alignas(BoardSettings) static unsigned char storage[sizeof(BoardSettings)];
-  static BoardSettings* settings = new (storage) BoardSettings();
-  return *settings;
-}
-
 }  // namespace
 
 const std::array<BoardSetting, 6> kBoardSettings = {{
@@ -228,6 +169,42 @@ const std::array<BoardSetting, 6> kBoardSettings = {{
      [](const BoardSettings& s, char) { return Present(s.display_extension); }},
 }};
 
+void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings) {
+  size_t equals = entry.find('=');
+  std::string_view name = entry.substr(0, equals);
+  std::string_view value = equals == std::string_view::npos ? "" : entry.substr(equals + 1);
+  if (!Find(name)) {
+    settings.problems.push_back("the environment's " + std::string(name) + " names no setting");
+    return;
+  }
+  // The first of two entries of one name is the one getenv() finds.
+  if (value.empty() || Given(settings, name)) return;
+  Take(settings, name, value, {SettingSource::kEnvironment});
+}
+
+void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
+                      BoardSettings& settings) {
+  if (outcome != OpenOutcome::kOpened) {
+    settings.problems.push_back(std::string(kBoardSettingsFile) +
+                                (outcome == OpenOutcome::kNotRegular
+                                     ? " is not a regular file"
+                                     : std::string(" cannot be read: ") + std::strerror(errno)) +
+                                "; only the environment's settings are used");
+    return;
+  }
+  std::string text;
+  uint8_t buffer[4096];
+  try {
+    while (size_t n = file.ReadAt(buffer, static_cast<off_t>(text.size()), path))
+      text.append(reinterpret_cast<const char*>(buffer), n);
+  } catch (const Failure& failure) {
+    settings.problems.push_back(std::string(failure.what()) +
+                                "; only the environment's settings are used");
+    return;
+  }
+  ReadFile(text, settings);
+}
+
 const std::string* BoardSettings::Drive(char letter) const {
   for (const auto& [drive, directory] : drives) {
     if (drive == letter) return &directory;
@@ -245,17 +222,6 @@ std::string SourceName(const SettingSource& source) {
       break;
   }
   return "default";
-}
-
-BoardSettings ReadBoardSettings(const char* const* environment, std::string_view directory) {
-  BoardSettings settings;
-  Read(environment, directory, settings);
-  return settings;
-}
-
-void LoadBoardSettings(const char* const* environment) {
-  // Read where they stay: this is every counted run's start.
-  Read(environment, "", Installed());
 }
 
 std::vector<std::string> SettingProblems(const BoardSettings& settings) {
@@ -285,10 +251,6 @@ std::string_view CharsetName(Charset charset) {
   }
   return "utf-8";
 }
-
-const BoardSettings& Board() { return Installed(); }
-
-void UseBoardSettings(BoardSettings settings) { Installed() = std::move(settings); }
 
 std::string_view DisplayFormatName(DisplayFormat format) {
   switch (format) {

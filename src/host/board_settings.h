@@ -1,10 +1,11 @@
 // The board's own settings, the ones the record does not hold: where the DOS
 // drives are, the event log, how long a run waits for a lock, the terminal's
-// character set and the display file's format. Read once at a program's
-// start from the environment and, for each the environment leaves unset,
-// from vellamorinth.conf in the record's directory (NAME=value lines under
-// the variables' names, # comments), so the companion started from a login
-// shell sees what the board's runs see.
+// character set and the display file's format; their table, their parsing
+// and what was wrong with them. They come from the environment and, for each
+// the environment leaves unset, from vellamorinth.conf in the record's
+// directory (NAME=value lines under the variables' names, # comments), so the
+// companion started from a login shell sees what the board's runs see.
+// host/board.h reads them, once.
 #ifndef VELLA_HOST_BOARD_SETTINGS_H_
 #define VELLA_HOST_BOARD_SETTINGS_H_
 
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/file.h"
 #include "host/terminal_profile.h"
 
 namespace vella::host {
@@ -58,6 +60,13 @@ struct BoardSettings {
   // Names that are no setting's, lines that are not NAME=value, a file that
   // cannot be read: one sentence each.
   std::vector<std::string> problems;
+
+  bool HasProblems() const {
+    for (const GivenSetting& setting : given) {
+      if (!setting.problem.empty()) return true;
+    }
+    return !problems.empty();
+  }
 };
 
 // One row for each setting: its name, its default as shown, its parser and
@@ -74,11 +83,6 @@ struct BoardSetting {
 };
 extern const std::array<BoardSetting, 6> kBoardSettings;
 
-// `environment` holds NAME=value entries up to a null one, as environ does;
-// the file is `directory`/vellamorinth.conf (empty: the working directory).
-// A setting set to the empty string counts as unset.
-BoardSettings ReadBoardSettings(const char* const* environment, std::string_view directory);
-
 // Every value ignored, and every problem besides: one sentence each, for
 // the log and for check.
 std::vector<std::string> SettingProblems(const BoardSettings& settings);
@@ -86,12 +90,11 @@ std::vector<std::string> SettingProblems(const BoardSettings& settings);
 // The name VELLAMORINTH_CHARSET takes for `charset`.
 std::string_view CharsetName(Charset charset);
 
-// The settings the program runs with: all defaults until set.
-const BoardSettings& Board();
-void UseBoardSettings(BoardSettings settings);
-// Reads them, once, at the program's start, with the working directory the
-// record's.
-void LoadBoardSettings(const char* const* environment);
+// The reading's steps (host/board.h takes them): an environment entry that
+// starts with VELLAMORINTH_, and the settings file as its opening went.
+void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings);
+void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
+                      BoardSettings& settings);
 
 std::string_view DisplayFormatName(DisplayFormat format);
 // The extension the display file takes: the one set, or the format's own.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "host/board.h"
 #include "support/temp_dir.h"
 
 namespace vella::host {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/board_settings.h"
+#include "host/board.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/letter_case.h"

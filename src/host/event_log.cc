@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "host/board_settings.h"
+#include "host/board.h"
 #include "host/file.h"
 
 namespace vella::host {

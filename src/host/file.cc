@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "host/board_settings.h"
+#include "host/board.h"
 #include "host/failure.h"
 #include "host/letter_case.h"
 #include "host/signals.h"

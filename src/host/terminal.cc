@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/board_settings.h"
+#include "host/board.h"
 #include "host/failure.h"
 #include "host/signals.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "console/command.h"
-#include "host/board_settings.h"
+#include "host/board.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/board_settings.h"
+#include "host/board.h"
 #include "host/failure.h"
 #include "record/config_file.h"
 #include "record/config_record.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/board_settings.h"
+#include "host/board.h"
 
 namespace vella::testing {
 
