@@ -1,6 +1,6 @@
-// The sysop's event log: when the board's VELLAMORINTH_LOG names a file, the few things a
-// sysop wants to know afterwards (the winning screen written or removed, a
-// failure and its cause) are appended to it, one line each.
+// The sysop's event log: when the board's VELLAMORINTH_LOG names a file, the
+// few things a sysop wants to know afterwards (the winning screen written or
+// removed, a failure and its cause) are appended to it, one line each.
 #ifndef VELLA_HOST_EVENT_LOG_H_
 #define VELLA_HOST_EVENT_LOG_H_
 

@@ -77,8 +77,8 @@ enum class LockType {
 
 // Takes a lock on `length` bytes of `fd` from `start` (a range past the
 // end of the file changes no byte of it), waiting at most the board's lock
-// limit: longer
-// is a failure naming `what`. False when the file system has no locks.
+// limit: longer is a failure naming `what`. False when the file system has
+// no locks.
 // Locks are the process's: closing any descriptor of the file lets go of all.
 bool LockRange(int fd, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type = LockType::kWrite);
