@@ -14,10 +14,10 @@
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
-#include "host/text.h"
 #include "record/config_file.h"
 #include "screen/display_file.h"
-#include "sysop/text.h"
+#include "text/blanks.h"
+#include "text/escape.h"
 
 namespace vella::sysop {
 namespace {
@@ -27,7 +27,7 @@ std::string Shown(const FixedText<N>& field) {
   std::string text = field.Text();
   if (text == std::string(N, '\0')) return "(zero bytes: never set)";
   std::string shown = "\"";
-  shown += VisibleCp437(host::TrimTrailingBlanks(text));
+  shown += VisibleCp437(TrimTrailingBlanks(text));
   shown += '"';
   return shown;
 }

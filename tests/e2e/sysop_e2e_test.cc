@@ -97,7 +97,7 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
   EXPECT_EQ(run.exit_status, 0) << run.errors;
   const std::string expected =
       "{\n"
-      "  \"bbs_name\": \"Caf\xC3\xA9 \\u001b[2J\\\"q\\\"\\\\" +
+      "  \"bbs_name\": \"Caf\xC3\xA9 \\u001B[2J\\\"q\\\"\\\\" +
       std::string(27, ' ') + "\",\n" + "  \"sysop_name\": \"Ada Sysop" + std::string(31, ' ') +
       "\",\n" +
       "  \"total_calls\": 10,\n"
