@@ -57,7 +57,7 @@ Finding CheckRecordFile(const std::string& name) {
   if (outcome == host::OpenOutcome::kNotRegular)
     return Problem("the record " + shown + " is not a regular file: put the record there");
   try {
-    LockRecord(file.fd());
+    LockRecord(file);
   } catch (const Failure& failure) {
     return Problem("the record " + shown + " cannot be locked (" + Errno() +
                    "): counted calls would fail");

@@ -311,8 +311,7 @@ int Dispatch(const Options& options, std::string_view version, const Printer& pr
   }
   if (FindHelp(command) == nullptr) throw UsageError("no command is named " + VisibleHost(command));
   if (options.directory && chdir(options.directory->c_str()) != 0)
-    Fail("cannot use the directory " + VisibleHost(*options.directory) + ": " +
-         std::strerror(errno));
+    FailAt("cannot use the directory", *options.directory, errno);
   if (command == "show") {
     AllowOnly(options, command, true, false, false);
     NoArguments(options);
