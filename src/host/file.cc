@@ -224,8 +224,7 @@ class TemporaryFile {
 };
 
 void SyncDirectory(const std::string& file_path, std::string_view what) {
-  std::string directory = SplitPath(file_path).first;
-  if (directory.empty()) directory = ".";
+  std::string directory = ParentDirectory(file_path);
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) FailAt("cannot open the directory of " + std::string(what), directory, errno);
   File(fd, directory).SyncAndClose("the directory of " + std::string(what));
@@ -255,6 +254,13 @@ void ReplaceFile(const std::string& path, std::string_view bytes, std::string_vi
     FailAt("cannot put in place " + std::string(what), path, errno);
   temporary.Renamed();
   SyncDirectory(path, what);
+}
+
+std::string ParentDirectory(const std::string& path) {
+  std::string directory = SplitPath(path).first;
+  if (directory.empty()) return ".";
+  if (directory.size() > 1) directory.pop_back();
+  return directory;
 }
 
 std::string JoinPath(const std::string& directory, std::string_view name) {

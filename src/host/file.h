@@ -107,6 +107,9 @@ std::optional<std::string> FindEntry(const std::string& directory, std::string_v
 
 // `name` inside `directory` (empty: the working directory).
 std::string JoinPath(const std::string& directory, std::string_view name);
+// The directory that holds `path`: "." for a bare name, "/" for a name in
+// the root.
+std::string ParentDirectory(const std::string& path);
 
 }  // namespace vella::host
 

@@ -80,12 +80,6 @@ Finding CheckCountdown(const ConfigRecord& record) {
             " counted call(s) from now");
 }
 
-std::string Parent(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Tries what the writing run does in the display directory: creating a file.
 void CheckDisplayFile(const DisplayFileInfo& info, std::vector<Finding>& findings) {
   if (!info.dos) {
@@ -101,7 +95,7 @@ void CheckDisplayFile(const DisplayFileInfo& info, std::vector<Finding>& finding
   }
   std::string path = VisibleHost(*info.path);
   findings.push_back(Ok("the display file " + dos + " is " + path + " here"));
-  std::string directory = Parent(*info.path);
+  std::string directory = host::ParentDirectory(*info.path);
   struct stat status {};
   if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     findings.push_back(Problem("the display directory " + VisibleHost(directory) +

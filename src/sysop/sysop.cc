@@ -54,7 +54,8 @@ constexpr std::string_view kUsage =
     "  --version              the version\n"
     "\n"
     "Exit status: 0 all is well, 1 something is wrong, 2 usage error.\n"
-    "Colour only to a terminal, and not with NO_COLOR set.\n";
+    "Colour only to a terminal that has it, and not with NO_COLOR set; text in\n"
+    "the terminal's character set, as the locale names it.\n";
 
 struct CommandHelp {
   std::string_view name;
@@ -70,7 +71,8 @@ constexpr CommandHelp kCommandHelp[] = {
      "name and as this machine's path (the mapping a counted run uses, with\n"
      "VELLAMORINTH_DRIVE_X), whether it exists now, how many counted calls until\n"
      "the one that writes the winning screen, and the six bottom lines. Code page\n"
-     "437 shows as UTF-8; control bytes show as control pictures (NUL as \xE2\x90\x80).\n"
+     "437 shows in the terminal's characters; control bytes show as control\n"
+     "pictures (NUL as \xE2\x90\x80).\n"
      "\n"
      "--json prints one JSON object with the keys bbs_name, sysop_name,\n"
      "total_calls, lucky_call, display_dir, hello_name, bottom_lines (six strings),\n"
@@ -97,7 +99,8 @@ constexpr CommandHelp kCommandHelp[] = {
      "\n"
      "Shows the winning screen the next writing run would write from the record,\n"
      "as a caller's terminal shows it: colour codes as the PC's colours, code page\n"
-     "437 as UTF-8, @CLS@ as a clear. To a pipe, or with NO_COLOR, plain text.\n"
+     "437 in the terminal's characters, @CLS@ as a clear. To a pipe, a terminal\n"
+     "without colour, or with NO_COLOR, plain text.\n"
      "Nothing is written to the display directory.\n"
      "\n"
      "--raw      the display file's exact bytes on standard output\n"
