@@ -11,6 +11,7 @@
 #include "host/fake_terminal.h"
 #include "support/terminal_oracle.h"
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace vella {
 namespace {
@@ -354,7 +355,7 @@ TEST(RendererTest, WithoutBackgroundColourEraseTheClearedCellsArePainted) {
           const Cell& cell = rig.console.state().At(r, col);
           const NoBceTerminal::Shown& shown = screen.At(r, col);
           std::string glyph;
-          testing::AppendUtf8(glyph, Cp437ToUnicode(cell.character));
+          AppendUtf8(glyph, Cp437ToUnicode(cell.character));
           if (shown.character != glyph || shown.foreground != (cell.attribute & 0x0F) ||
               shown.background != cell.attribute >> 4)
             ++wrong;
