@@ -102,7 +102,6 @@ TerminalProfile DescribeTerminal(const char* const* environment, std::optional<C
   TerminalProfile profile;
   std::string_view term = variables[kTerm];
   profile.family = FamilyOfTerm(term);
-  profile.linux_console = term == "linux";
   profile.no_color = !variables[kNoColor].empty();
   profile.monochrome = profile.no_color || (!term.empty() && IsColourless(term));
   profile.background_color_erase = ErasesWithBackground(term);

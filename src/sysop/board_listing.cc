@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sysop/text.h"
+#include "text/escape.h"
 
 namespace vella::sysop {
 namespace {
