@@ -24,6 +24,15 @@ bool installed = false;
 // The mask the run was started with, while HoldSignals holds them back.
 std::optional<sigset_t> held_from;
 
+// The timer of a wait in the kernel (WaitUnlessSignalled) that a termination
+// ends. No call can be made atomically with letting the signals through, as
+// ppoll() does, so a termination that came just before the call began would
+// be slept through: it sets the timer ringing every millisecond until the
+// wait has seen it.
+volatile sig_atomic_t wait_timer_live = 0;
+timer_t wait_timer;
+constexpr itimerspec kEveryMillisecond = {{0, 1000000}, {0, 1000000}};
+
 extern "C" void RecordSignal(int signal) {
   switch (signal) {
     case SIGTSTP:
@@ -37,8 +46,15 @@ extern "C" void RecordSignal(int signal) {
       break;
     default:
       if (termination == 0) termination = signal;
+      if (wait_timer_live) {
+        int error = errno;
+        timer_settime(wait_timer, 0, &kEveryMillisecond, nullptr);  // async-signal-safe
+        errno = error;
+      }
   }
 }
+
+extern "C" void IgnoreTimer(int) {}  // it only interrupts the wait
 
 bool Take(volatile sig_atomic_t& flag) {
   if (flag == 0) return false;
@@ -136,6 +152,69 @@ int PollUnlessSignalled(pollfd* fds, nfds_t count, std::optional<std::chrono::mi
     result = ppoll(fds, count, timeout ? &limit : nullptr, &previous);
     error = errno;
   }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return result;
+}
+
+int WaitUnlessSignalled(int (*wait)(void* context), void* context,
+                        std::chrono::steady_clock::time_point deadline, bool terminations_end_it) {
+  InstallSignalHandlers();
+  sigset_t held = RecordedSignals();
+  sigaddset(&held, SIGALRM);
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  // Inside the wait: the timer, and the terminations when they end it.
+  sigset_t during = previous;
+  if (!terminations_end_it) sigorset(&during, &during, &held);
+  sigdelset(&during, SIGALRM);
+  // No SA_RESTART: the timer's signal makes the call return.
+  struct sigaction ring {};
+  ring.sa_handler = IgnoreTimer;
+  sigemptyset(&ring.sa_mask);
+  struct sigaction alarm_before {};
+  sigaction(SIGALRM, &ring, &alarm_before);
+
+  int result = -1;
+  int error = 0;
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGALRM;
+  if (timer_create(CLOCK_MONOTONIC, &event, &wait_timer) != 0) {
+    error = errno;
+  } else {
+    // steady_clock is CLOCK_MONOTONIC.
+    auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
+    itimerspec at{};
+    at.it_value = {static_cast<time_t>(since.count() / 1000000000),
+                   static_cast<long>(since.count() % 1000000000)};
+    timer_settime(wait_timer, TIMER_ABSTIME, &at, nullptr);
+    wait_timer_live = terminations_end_it;
+    for (;;) {
+      if (terminations_end_it && termination != 0) {
+        error = EINTR;
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        error = ETIMEDOUT;
+        break;
+      }
+      sigprocmask(SIG_SETMASK, &during, nullptr);
+      result = wait(context);
+      error = errno;
+      sigprocmask(SIG_BLOCK, &held, nullptr);
+      if (result != -1 || error != EINTR) break;
+    }
+    wait_timer_live = 0;
+    timer_delete(wait_timer);
+    // A ring that came after the wait was over is dropped with the timer.
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    timespec now{};
+    sigtimedwait(&alarm, nullptr, &now);
+  }
+  sigaction(SIGALRM, &alarm_before, nullptr);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return result;

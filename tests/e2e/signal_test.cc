@@ -227,7 +227,7 @@ TEST_F(SignalTest, TerminationWhileWaitingForTheRecordEndsAtOnceCountingNothing)
     lock.Release();  // before the file is read in here, which would release it too
     ASSERT_TRUE(waits);
     ASSERT_TRUE(ended);
-    EXPECT_LT(took, milliseconds(1000));
+    EXPECT_LT(took, milliseconds(100));
     EXPECT_EQ(s.ExitStatus(), 128 + t.signal);
     EXPECT_EQ(RecordFile(), before);
     ExpectTerminalPutBack(s);
