@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -29,9 +30,10 @@ std::optional<sigset_t> held_from;
 // ppoll() does, so a termination that came just before the call began would
 // be slept through: it sets the timer ringing every millisecond until the
 // wait has seen it.
+// (The interval timer, not a POSIX timer: timer_create would link the
+// machinery of timers run in threads into every counted run's start-up.)
 volatile sig_atomic_t wait_timer_live = 0;
-timer_t wait_timer;
-constexpr itimerspec kEveryMillisecond = {{0, 1000000}, {0, 1000000}};
+constexpr itimerval kEveryMillisecond = {{0, 1000}, {0, 1000}};
 
 extern "C" void RecordSignal(int signal) {
   switch (signal) {
@@ -48,13 +50,22 @@ extern "C" void RecordSignal(int signal) {
       if (termination == 0) termination = signal;
       if (wait_timer_live) {
         int error = errno;
-        timer_settime(wait_timer, 0, &kEveryMillisecond, nullptr);  // async-signal-safe
+        setitimer(ITIMER_REAL, &kEveryMillisecond, nullptr);
         errno = error;
       }
   }
 }
 
 extern "C" void IgnoreTimer(int) {}  // it only interrupts the wait
+
+timeval ToTimeval(std::chrono::microseconds time) {
+  return {static_cast<time_t>(time.count() / 1000000),
+          static_cast<suseconds_t>(time.count() % 1000000)};
+}
+
+std::chrono::microseconds FromTimeval(const timeval& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+}
 
 bool Take(volatile sig_atomic_t& flag) {
   if (flag == 0) return false;
@@ -175,45 +186,46 @@ int WaitUnlessSignalled(int (*wait)(void* context), void* context,
   struct sigaction alarm_before {};
   sigaction(SIGALRM, &ring, &alarm_before);
 
+  // The timer rings at the deadline, and every millisecond after it, for
+  // the same reason as after a termination. One already set (an exec keeps
+  // it) gets back what was left of it.
+  using std::chrono::microseconds;
+  auto start = std::chrono::steady_clock::now();
+  auto left = std::chrono::duration_cast<microseconds>(deadline - start);
+  itimerval at = kEveryMillisecond;
+  at.it_value = ToTimeval(std::max(left, microseconds(1)));
+  itimerval before{};
+  setitimer(ITIMER_REAL, &at, &before);
+  wait_timer_live = terminations_end_it;
   int result = -1;
   int error = 0;
-  sigevent event{};
-  event.sigev_notify = SIGEV_SIGNAL;
-  event.sigev_signo = SIGALRM;
-  if (timer_create(CLOCK_MONOTONIC, &event, &wait_timer) != 0) {
-    error = errno;
-  } else {
-    // steady_clock is CLOCK_MONOTONIC.
-    auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
-    itimerspec at{};
-    at.it_value = {static_cast<time_t>(since.count() / 1000000000),
-                   static_cast<long>(since.count() % 1000000000)};
-    timer_settime(wait_timer, TIMER_ABSTIME, &at, nullptr);
-    wait_timer_live = terminations_end_it;
-    for (;;) {
-      if (terminations_end_it && termination != 0) {
-        error = EINTR;
-        break;
-      }
-      if (std::chrono::steady_clock::now() >= deadline) {
-        error = ETIMEDOUT;
-        break;
-      }
-      sigprocmask(SIG_SETMASK, &during, nullptr);
-      result = wait(context);
-      error = errno;
-      sigprocmask(SIG_BLOCK, &held, nullptr);
-      if (result != -1 || error != EINTR) break;
+  for (;;) {
+    if (terminations_end_it && termination != 0) {
+      error = EINTR;
+      break;
     }
-    wait_timer_live = 0;
-    timer_delete(wait_timer);
-    // A ring that came after the wait was over is dropped with the timer.
-    sigset_t alarm;
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    timespec now{};
-    sigtimedwait(&alarm, nullptr, &now);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error = ETIMEDOUT;
+      break;
+    }
+    sigprocmask(SIG_SETMASK, &during, nullptr);
+    result = wait(context);
+    error = errno;
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    if (result != -1 || error != EINTR) break;
   }
+  wait_timer_live = 0;
+  if (microseconds set = FromTimeval(before.it_value); set.count() != 0) {
+    auto spent = std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - start);
+    before.it_value = ToTimeval(std::max(set - spent, microseconds(1)));
+  }
+  setitimer(ITIMER_REAL, &before, nullptr);
+  // A ring that came after the wait was over is dropped.
+  sigset_t alarm;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  timespec none{};
+  sigtimedwait(&alarm, nullptr, &none);
   sigaction(SIGALRM, &alarm_before, nullptr);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
