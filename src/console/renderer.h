@@ -72,6 +72,7 @@ class Renderer {
   void CursorLook(std::string& out, const ConsoleState& state);
   void GiveBack(std::string& out);
 
+  bool Bridge(std::string& out, int row, int column);
   void Position(std::string& out, int row, int column);
   std::string ShapeSequence(const std::optional<CursorShape>& shape) const;
 
