@@ -101,7 +101,7 @@ std::string Renderer::ShapeSequence(const std::optional<CursorShape>& shape) con
     int size = height <= 2 ? 2 : height <= 4 ? 3 : height <= 8 ? 4 : height <= 11 ? 5 : 6;
     return "\x1b[?" + std::to_string(size) + "c";
   }
-  if (!shape) return "\x1b[0 q";
+  if (!shape) return "\x1b[" + std::to_string(own_style_.value_or(0)) + " q";
   bool thin = shape->stop >= shape->start && shape->stop - shape->start <= 1;
   return thin ? "\x1b[3 q" : "\x1b[1 q";
 }
