@@ -25,13 +25,14 @@ bool installed = false;
 // The mask the run was started with, while HoldSignals holds them back.
 std::optional<sigset_t> held_from;
 
-// The timer of a wait in the kernel (WaitUnlessSignalled) that a termination
-// ends. No call can be made atomically with letting the signals through, as
-// ppoll() does, so a termination that came just before the call began would
-// be slept through: it sets the timer ringing every millisecond until the
-// wait has seen it.
-// (The interval timer, not a POSIX timer: timer_create would link the
-// machinery of timers run in threads into every counted run's start-up.)
+// Set while a wait in the kernel (WaitUnlessSignalled) is under way that a
+// termination ends. No such call lets the signals through atomically, as
+// ppoll() does, so a termination that came just before it began would be
+// slept through: the handler sets the wait's timer ringing every
+// millisecond until the wait has seen it (setitimer is one system call,
+// safe in a handler). The interval timer, not a POSIX timer: timer_create
+// would link the machinery of timers run in threads into every counted
+// run's start-up.
 volatile sig_atomic_t wait_timer_live = 0;
 constexpr itimerval kEveryMillisecond = {{0, 1000}, {0, 1000}};
 
