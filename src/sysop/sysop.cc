@@ -95,7 +95,7 @@ constexpr CommandHelp kCommandHelp[] = {
      "Nothing is written to the display directory.\n"
      "\n"
      "--raw      the display file's exact bytes on standard output\n"
-     "--png FILE the screen drawn as a picture (needs libansilove at build time)\n"},
+     "--png FILE the screen drawn as a picture (needs libansilove1 installed)\n"},
     {"set",
      "Usage: vellamorinth-sysop set NAME=VALUE...\n"
      "\n"
@@ -236,13 +236,14 @@ int Check() {
 
 int Preview(const Options& options) {
   if (options.raw && options.png) throw UsageError("--raw and --png do not go together");
-  if (options.png && !PngSupported())
-    Fail("this vellamorinth-sysop was built without libansilove, so --png cannot draw pictures");
+  // Before the record is read: without the library nothing else matters.
+  std::optional<Ansilove> ansilove;
+  if (options.png) ansilove.emplace(Ansilove::Load());
   std::string bytes = WinningScreenBytes(ReadRecord());
   if (options.raw) {
     Out(bytes);
   } else if (options.png) {
-    WritePng(PcboardForm(bytes), *options.png);
+    WritePng(*ansilove, PcboardForm(bytes), *options.png);
   } else {
     Out(PreviewText(bytes, ColourWanted(), LinuxConsole()));
   }
