@@ -46,10 +46,6 @@ class Renderer {
   // one given back at the end.
   void TerminalsCursorStyle(int style) { own_style_ = style; }
 
-  // The SGR sequence for a PC attribute on this terminal.
-  std::string ColorSequence(uint8_t attribute) const;
-  void AppendColorSequence(std::string& out, uint8_t attribute) const;
-
  private:
   struct Place {
     int row = 0, column = 0;  // counted from 1; 0: unknown
@@ -83,6 +79,9 @@ class Renderer {
 
   bool Bridge(std::string& out, int row, int column);
   void Position(std::string& out, int row, int column);
+  // The SGR sequence for a PC attribute on this terminal.
+  void AppendColorSequence(std::string& out, uint8_t attribute) const;
+  bool LinuxConsole() const;
   std::string ShapeSequence(const std::optional<CursorShape>& shape) const;
 
   host::Terminal& terminal_;

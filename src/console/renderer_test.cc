@@ -7,10 +7,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/output.h"
 #include "host/fake_terminal.h"
 #include "support/terminal_oracle.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace vella {
 namespace {
@@ -119,18 +120,18 @@ TEST(RendererTest, OneWritePerFlushAndOnlyWhatChanged) {
 TEST(RendererTest, TheCellsBetweenTwoChangesAreWrittenWhenShorterThanAMove) {
   struct Case {
     const char* name;
-    host::Charset charset;
+    Charset charset;
     std::string between;        // code page 437
     int colour;                 // of the cells between; the changes are in 7
     std::string bytes_between;  // in the frame between X and Y
   };
   const Case cases[] = {
-      {"two blanks", host::Charset::kUtf8, "  ", 7, "  "},
-      {"five letters", host::Charset::kUtf8, "abcde", 7, "abcde"},
-      {"six letters: the move is as short", host::Charset::kUtf8, "abcdef", 7, "\x1b[5;8H"},
-      {"another colour", host::Charset::kUtf8, "  ", 2, "\x1b[5;4H"},
-      {"two rules in UTF-8", host::Charset::kUtf8, "\xc4\xc4", 7, "\x1b[5;4H"},
-      {"two rules in code page 437", host::Charset::kCp437, "\xc4\xc4", 7, "\xc4\xc4"},
+      {"two blanks", Charset::kUtf8, "  ", 7, "  "},
+      {"five letters", Charset::kUtf8, "abcde", 7, "abcde"},
+      {"six letters: the move is as short", Charset::kUtf8, "abcdef", 7, "\x1b[5;8H"},
+      {"another colour", Charset::kUtf8, "  ", 2, "\x1b[5;4H"},
+      {"two rules in UTF-8", Charset::kUtf8, "\xc4\xc4", 7, "\x1b[5;4H"},
+      {"two rules in code page 437", Charset::kCp437, "\xc4\xc4", 7, "\xc4\xc4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,7 +151,7 @@ TEST(RendererTest, TheCellsBetweenTwoChangesAreWrittenWhenShorterThanAMove) {
     WriteText("Y", kNoLineEnd);
     std::string frame = rig.Flush();
     EXPECT_EQ(frame, "\x1b[5;1HX" + c.bytes_between + "Y") << ::testing::PrintToString(frame);
-    if (c.charset == host::Charset::kUtf8) rig.ExpectShowsModel(25, 80);  // the oracle's own
+    if (c.charset == Charset::kUtf8) rig.ExpectShowsModel(25, 80);  // the oracle's own
   }
 }
 
@@ -174,12 +175,10 @@ TEST(RendererTest, ColoursInPcOrderOnXtermAndTheLinuxConsole) {
     rig.Flush();
     rig.ExpectShowsModel(16, 16);
   }
-  host::FakeTerminal xterm = MakeTerminal("xterm", {});
-  EXPECT_EQ(Renderer(xterm).ColorSequence(Attribute(1, 4)), "\033[0;34;41m");
-  EXPECT_EQ(Renderer(xterm).ColorSequence(Attribute(14, 1)), "\033[0;93;44m");
-  host::FakeTerminal linux_console = MakeTerminal("linux", {});
-  EXPECT_EQ(Renderer(linux_console).ColorSequence(Attribute(12, 0)), "\033[0;1;31;40m");
-  EXPECT_EQ(Renderer(linux_console).ColorSequence(Attribute(4, 0)), "\033[0;31;40m");
+  EXPECT_EQ(PcColorSequence(Attribute(1, 4), false), "\033[0;34;41m");
+  EXPECT_EQ(PcColorSequence(Attribute(14, 1), false), "\033[0;93;44m");
+  EXPECT_EQ(PcColorSequence(Attribute(12, 0), true), "\033[0;1;31;40m");
+  EXPECT_EQ(PcColorSequence(Attribute(4, 0), true), "\033[0;31;40m");
 }
 
 TEST(RendererTest, CursorShapes) {
@@ -397,7 +396,7 @@ TEST(RendererTest, WithoutBackgroundColourEraseTheClearedCellsArePainted) {
           const Cell& cell = rig.console.state().At(r, col);
           const NoBceTerminal::Shown& shown = screen.At(r, col);
           std::string glyph;
-          testing::AppendUtf8(glyph, Cp437ToUnicode(cell.character));
+          AppendUtf8(glyph, Cp437ToUnicode(cell.character));
           if (shown.character != glyph || shown.foreground != (cell.attribute & 0x0F) ||
               shown.background != cell.attribute >> 4)
             ++wrong;
@@ -443,15 +442,15 @@ TEST(RendererTest, NoColorSendsNoColourAndAllElse) {
 // cell in all but UTF-8.
 TEST(RendererTest, EachCharsetsBytes) {
   struct Case {
-    host::Charset charset;
+    Charset charset;
     std::string bytes;
   };
   const Case cases[] = {
-      {host::Charset::kUtf8, "|.\xe2\x96\xa0.|\xc3\xa9\xc2\xbd\xe2\x94\x80\xe2\x98\xba"},
-      {host::Charset::kLatin1, "|.#.|\xe9\xbd-o"},
-      {host::Charset::kLatin9, "|.#.|\xe9%-o"},
-      {host::Charset::kAscii, "|.#.|e%-o"},
-      {host::Charset::kCp437, "|.\xfe.|\x82\xab\xc4o"},
+      {Charset::kUtf8, "|.\xe2\x96\xa0.|\xc3\xa9\xc2\xbd\xe2\x94\x80\xe2\x98\xba"},
+      {Charset::kLatin1, "|.#.|\xe9\xbd-o"},
+      {Charset::kLatin9, "|.#.|\xe9%-o"},
+      {Charset::kAscii, "|.#.|e%-o"},
+      {Charset::kCp437, "|.\xfe.|\x82\xab\xc4o"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.charset));
