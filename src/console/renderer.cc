@@ -10,7 +10,7 @@ namespace vella {
 namespace {
 
 // PC colour numbers put red in bit 2 and blue in bit 0; ANSI the other way.
-int AnsiColor(int pc_color) {
+constexpr int AnsiColor(int pc_color) {
   return ((pc_color & 1) << 2) | (pc_color & 2) | ((pc_color & 4) >> 2);
 }
 
@@ -62,22 +62,61 @@ void Renderer::ForeignOutput(const ConsoleState& state) {
   foreign_cursor_ = Place{state.row, state.column};
 }
 
-void AppendPcColorSequence(std::string& out, uint8_t attribute, bool linux_console) {
+namespace {
+
+struct ColorSequence {
+  char text[16] = {};  // the longest: ESC [ 0 ; 1 ; 3 7 ; 4 0 m
+  uint8_t size = 0;
+  constexpr void Add(std::string_view part) {
+    for (char c : part) text[size++] = c;
+  }
+  constexpr void AddNumber(int n) {  // two digits, as every one here has
+    text[size++] = static_cast<char>('0' + n / 10);
+    text[size++] = static_cast<char>('0' + n % 10);
+  }
+};
+
+constexpr ColorSequence MakeColorSequence(uint8_t attribute, bool linux_console) {
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
-  Sequence sequence("\x1b[0;");
+  ColorSequence sequence;
+  sequence.Add("\x1b[0;");
   if (foreground >= 8) {
     // The Linux console has no 90-97; bold is its bright.
     if (linux_console) {
-      sequence << '1' << ';' << 30 + AnsiColor(foreground & 7);
+      sequence.Add("1;");
+      sequence.AddNumber(30 + AnsiColor(foreground & 7));
     } else {
-      sequence << 90 + AnsiColor(foreground & 7);
+      sequence.AddNumber(90 + AnsiColor(foreground & 7));
     }
   } else {
-    sequence << 30 + AnsiColor(foreground);
+    sequence.AddNumber(30 + AnsiColor(foreground));
   }
-  sequence << ';' << 40 + AnsiColor(background) << 'm';
-  sequence.AppendTo(out);
+  sequence.Add(";");
+  sequence.AddNumber(40 + AnsiColor(background));
+  sequence.Add("m");
+  return sequence;
+}
+
+// Every attribute's (blinking is not shown), made at compile time: most
+// frames send one or two, and taking one from here costs half of putting it
+// together (bench/run: 90 instructions fewer for an ordinary call).
+using ColorSequences = std::array<ColorSequence, 128>;
+constexpr ColorSequences MakeColorSequences(bool linux_console) {
+  ColorSequences sequences;
+  for (int attribute = 0; attribute < 128; ++attribute)
+    sequences[attribute] = MakeColorSequence(static_cast<uint8_t>(attribute), linux_console);
+  return sequences;
+}
+constexpr ColorSequences kColorSequences = MakeColorSequences(false);
+constexpr ColorSequences kLinuxColorSequences = MakeColorSequences(true);
+
+}  // namespace
+
+void AppendPcColorSequence(std::string& out, uint8_t attribute, bool linux_console) {
+  const ColorSequence& sequence =
+      (linux_console ? kLinuxColorSequences : kColorSequences)[attribute & 0x7F];
+  out.append(sequence.text, sequence.size);
 }
 
 std::string PcColorSequence(uint8_t attribute, bool linux_console) {
