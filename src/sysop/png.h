@@ -11,9 +11,9 @@ namespace vella::sysop {
 // False when the program was built without libansilove.
 bool PngSupported();
 
-// Draws `pcboard` (see PcboardForm) as a PNG and replaces `path` with it.
-// Fails with a description when it cannot.
-void WritePng(std::string_view pcboard, const std::string& path);
+// Draws `at_x_codes` (a screen in the @X-code form) as a PNG and replaces
+// `path` with it. Fails with a description when it cannot.
+void WritePng(std::string_view at_x_codes, const std::string& path);
 
 }  // namespace vella::sysop
 

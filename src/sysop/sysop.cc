@@ -10,9 +10,12 @@
 #include <optional>
 #include <vector>
 
+#include "console/console.h"
 #include "host/failure.h"
+#include "host/terminal.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
+#include "screen/display_codes.h"
 #include "screen/winning_screen.h"
 #include "sysop/png.h"
 #include "sysop/preview.h"
@@ -90,8 +93,10 @@ constexpr CommandHelp kCommandHelp[] = {
      "Usage: vellamorinth-sysop preview [--raw | --png FILE]\n"
      "\n"
      "Shows the winning screen the next writing run would write from the record,\n"
-     "as a caller's terminal shows it: colour codes as the PC's colours, code page\n"
-     "437 as UTF-8, @CLS@ as a clear. To a pipe, or with NO_COLOR, plain text.\n"
+     "as a caller's terminal shows it, drawn as a counted run draws its screen:\n"
+     "colour codes as the PC's colours, code page 437 in the terminal's character\n"
+     "set, @CLS@ as a clear, cut to a window smaller than 80x25. With NO_COLOR\n"
+     "without colour; to a pipe, plain UTF-8 text.\n"
      "Nothing is written to the display directory.\n"
      "\n"
      "--raw      the display file's exact bytes on standard output\n"
@@ -120,11 +125,6 @@ void Say(std::string_view message) {
 bool ColourWanted() {
   const char* no_colour = getenv("NO_COLOR");
   return isatty(STDOUT_FILENO) && (no_colour == nullptr || *no_colour == '\0');
-}
-
-bool LinuxConsole() {
-  const char* term = getenv("TERM");
-  return term != nullptr && std::string_view(term) == "linux";
 }
 
 struct Options {
@@ -234,17 +234,33 @@ int Check() {
   return problem ? 1 : 0;
 }
 
+// Drawn as every run draws its screen: clipped to a smaller window, painted
+// where the terminal would show its own background.
+void ShowOnTerminal(const DisplayTokens& tokens) {
+  host::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+  Console console(terminal);
+  ConsoleScope scope(console);
+  DrawDisplayTokens(tokens);
+  console.Finish();
+  // The shell's prompt in the terminal's own colours again.
+  if (!terminal.Profile().no_color) terminal.Write("\x1b[0m");
+}
+
 int Preview(const Options& options) {
   if (options.raw && options.png) throw UsageError("--raw and --png do not go together");
   if (options.png && !PngSupported())
     Fail("this vellamorinth-sysop was built without libansilove, so --png cannot draw pictures");
-  std::string bytes = WinningScreenBytes(ReadRecord());
+  ConfigRecord record = ReadRecord();
+  DisplayTokens shown = AtCodesActed(WinningScreenTokens(record));
   if (options.raw) {
-    Out(bytes);
+    Out(WinningScreenBytes(record));
   } else if (options.png) {
-    WritePng(PcboardForm(bytes), *options.png);
+    WritePng(AtXCodeForm(shown), *options.png);
+  } else if (isatty(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    ShowOnTerminal(shown);
   } else {
-    Out(PreviewText(bytes, ColourWanted(), LinuxConsole()));
+    Out(PreviewText(shown));
   }
   return 0;
 }

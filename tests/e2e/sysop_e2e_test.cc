@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "record/config_record.h"
@@ -436,12 +439,10 @@ TEST_F(SysopTest, PreviewOnATerminalShowsTheColoursAndGlyphs) {
                         .clean_env = true});
     ASSERT_TRUE(session.WaitForExit());
     EXPECT_EQ(session.ExitStatus(), 0);
-    // With colour the page clears the screen first; without, nothing acts on
-    // the terminal. Either way it starts at the top of a fresh one.
-    EXPECT_EQ(session.RawOutput().find("\x1b[2J") != std::string::npos, !no_colour);
-    if (no_colour) {
-      EXPECT_EQ(session.RawOutput().find('\x1b'), std::string::npos);
-    }
+    // Drawn as a run draws: on a cleared screen, and without NO_COLOR's
+    // colours when it is set.
+    EXPECT_NE(session.RawOutput().find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(std::regex_search(session.RawOutput(), std::regex("\x1b\\[[0-9;]*m")), !no_colour);
     auto cell = [&](int row, int column) { return session.Cell(row + 1, column); };
     struct Expected {
       int row, column;
@@ -459,6 +460,44 @@ TEST_F(SysopTest, PreviewOnATerminalShowsTheColoursAndGlyphs) {
       EXPECT_EQ(info.character, e.character);
       EXPECT_EQ(info.foreground, no_colour ? 7 : e.foreground);
       EXPECT_EQ(info.background, no_colour ? 0 : e.background);
+    }
+  }
+}
+
+// A terminal with a light background shows its own colour wherever a cell
+// is not painted, and one narrower than the page must not wrap it.
+TEST_F(SysopTest, PreviewPaintsEveryCellAndIsClippedToTheWindow) {
+  ConfigRecord record = ReadyRecord();
+  record.BottomLines[5] = "@1F@ON BLUE";
+  WriteRecord(record);
+  auto preview = [&](int rows, int columns, const char* term) {
+    return std::make_unique<PtySession>(
+        SessionOptions{.args = {"preview"},
+                       .cwd = dir.path(),
+                       .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
+                       .rows = rows,
+                       .columns = columns,
+                       .term = term,
+                       .program = VELLA_SYSOP_BINARY,
+                       .clean_env = true});
+  };
+  std::unique_ptr<PtySession> full = preview(25, 80, "xterm");
+  ASSERT_TRUE(full->WaitForExit());
+  EXPECT_EQ(full->Cell(20, 9).background, 1);  // the sysop's own code acts
+  for (auto [rows, columns, term] :
+       {std::tuple{25, 80, "xterm"}, {25, 80, "screen"}, {20, 60, "xterm"}, {20, 60, "screen"}}) {
+    SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " " + term);
+    std::unique_ptr<PtySession> session = preview(rows, columns, term);
+    ASSERT_TRUE(session->WaitForExit());
+    EXPECT_EQ(session->ExitStatus(), 0);
+    for (int r = 1; r <= rows; ++r) {
+      for (int c = 1; c <= columns; ++c) {
+        CellInfo cell = session->Cell(r, c), expected = full->Cell(r, c);
+        ASSERT_FALSE(cell.default_background) << r << "," << c;
+        ASSERT_EQ(cell.character, expected.character) << r << "," << c;
+        ASSERT_EQ(cell.foreground, expected.foreground) << r << "," << c;
+        ASSERT_EQ(cell.background, expected.background) << r << "," << c;
+      }
     }
   }
 }
