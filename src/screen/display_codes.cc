@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "console/screen_state.h"
 #include "host/letter_case.h"
 
 namespace vella {
@@ -41,7 +42,122 @@ std::optional<std::pair<DisplayToken, size_t>> AtCodeAt(std::string_view text) {
   return std::nullopt;
 }
 
+// A colour takes effect where text follows: a run of colour tokens costs one
+// change, and a colour nothing is written in costs none. `append_colour`
+// gets the colour in effect (none: not known) and the one wanted.
+template <typename Colour>
+std::string EncodeWith(const DisplayTokens& tokens, std::string_view clear, std::string_view pause,
+                       bool clear_resets_colour, Colour append_colour) {
+  std::string out;
+  std::optional<uint8_t> wanted, shown;
+  for (const DisplayToken& token : tokens) {
+    switch (token.kind) {
+      case Kind::kText:
+      case Kind::kSysopText:
+        if (token.text.empty()) break;
+        if (wanted && wanted != shown) {
+          append_colour(out, shown, *wanted);
+          shown = wanted;
+        }
+        out += token.text;
+        break;
+      case Kind::kLineEnd:
+        out += kLineEnd;
+        break;
+      case Kind::kColour:
+        wanted = token.attribute;
+        break;
+      case Kind::kClear:
+        out += clear;
+        if (clear_resets_colour) shown.reset();
+        break;
+      case Kind::kPause:
+        out += pause;
+        break;
+    }
+  }
+  return out;
+}
+
+void AppendAnsiColour(std::string& out, std::optional<uint8_t>, uint8_t attribute) {
+  int foreground = attribute & 0x0F, background = attribute >> 4;
+  out += "\x1b[0";
+  if (foreground & 8) out += ";1";
+  if (background & 8) out += ";5";
+  out += ";3";
+  out += static_cast<char>('0' + AnsiColor(foreground & 7));
+  out += ";4";
+  out += static_cast<char>('0' + AnsiColor(background & 7));
+  out += 'm';
+}
+
+// Only what differs from the colour in effect, which is not known before the
+// first change. N is the only way back from bright; it also sets light grey
+// on black.
+void AppendCtrlAColour(std::string& out, std::optional<uint8_t> shown, uint8_t attribute) {
+  constexpr char kForegrounds[] = "KRGYBMCW";
+  auto code = [&](char c) {
+    out += '\x01';
+    out += c;
+  };
+  int foreground = attribute & 0x0F, background = (attribute >> 4) & 7;
+  if (!shown || (*shown & 8) > (attribute & 8)) {
+    code('N');
+    shown = Attribute(7, 0);
+  }
+  if ((attribute & 8) && !(*shown & 8)) code('H');
+  if ((foreground & 7) != (*shown & 7)) code(kForegrounds[AnsiColor(foreground & 7)]);
+  if (background != ((*shown >> 4) & 7)) code(static_cast<char>('0' + AnsiColor(background)));
+}
+
+constexpr DisplayFormatInfo kFormats[] = {
+    {DisplayFormat::kAt, "at", "BBS", std::nullopt, AtCodeForm},
+    {DisplayFormat::kAnsi, "ansi", "ANS", '\x1b', AnsiForm},
+    {DisplayFormat::kCtrlA, "ctrl-a", "MSG", '\x01', CtrlAForm},
+    {DisplayFormat::kPlain, "plain", "ASC", std::nullopt, PlainForm},
+};
+
 }  // namespace
+
+std::span<const DisplayFormatInfo> DisplayFormats() { return kFormats; }
+
+const DisplayFormatInfo& FormatInfo(DisplayFormat format) {
+  return kFormats[static_cast<size_t>(format)];
+}
+
+std::optional<DisplayFormat> FindDisplayFormat(std::string_view name) {
+  for (const DisplayFormatInfo& info : kFormats) {
+    if (host::EqualsIgnoringCase(info.name, name)) return info.format;
+  }
+  return std::nullopt;
+}
+
+std::string Encode(const DisplayTokens& tokens, DisplayFormat format) {
+  return FormatInfo(format).encode(tokens);
+}
+
+DisplayTokens AsCallerSees(const DisplayTokens& tokens, DisplayFormat format) {
+  if (format == DisplayFormat::kAt) return AtCodesActed(tokens);
+  if (format != DisplayFormat::kPlain) return tokens;
+  DisplayTokens out;
+  for (const DisplayToken& token : tokens) {
+    if (token.kind == Kind::kText || token.kind == Kind::kSysopText || token.kind == Kind::kLineEnd)
+      out.push_back(token);
+  }
+  return out;
+}
+
+std::string AnsiForm(const DisplayTokens& tokens) {
+  return EncodeWith(tokens, "\x1b[0m\x1b[2J\x1b[1;1H", "", true, AppendAnsiColour) + "\x1b[0m";
+}
+
+std::string CtrlAForm(const DisplayTokens& tokens) {
+  return EncodeWith(tokens, "\x01L", "\x01P", false, AppendCtrlAColour);
+}
+
+std::string PlainForm(const DisplayTokens& tokens) {
+  return EncodeWith(tokens, "", "", false, [](std::string&, std::optional<uint8_t>, uint8_t) {});
+}
 
 std::string AtCodeForm(const DisplayTokens& tokens) {
   std::string out;

@@ -1,9 +1,11 @@
 // A display file as a sequence of tokens (text, colours, a clear, a pause),
-// whatever codes the board reads them in, and the encoder of the @-code form.
+// whatever codes the board reads them in, and the formats boards read.
 #ifndef VELLA_SCREEN_DISPLAY_CODES_H_
 #define VELLA_SCREEN_DISPLAY_CODES_H_
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +38,54 @@ struct DisplayToken {
 
 using DisplayTokens = std::vector<DisplayToken>;
 
+// The display file formats of the board families.
+enum class DisplayFormat : uint8_t {
+  kAt,     // @CLS@, @XY@ colours, @PAUSE@
+  kAnsi,   // ANSI escape sequences
+  kCtrlA,  // Ctrl-A and a letter
+  kPlain,  // the text alone
+};
+
+struct DisplayFormatInfo {
+  DisplayFormat format;
+  std::string_view name;       // as the board setting spells it
+  std::string_view extension;  // the display file's, unless the board sets another
+  // A byte of the sysop's text that would act as a code in this format.
+  std::optional<char> code_byte;
+  std::string (*encode)(const DisplayTokens&);
+};
+
+std::span<const DisplayFormatInfo> DisplayFormats();
+const DisplayFormatInfo& FormatInfo(DisplayFormat format);
+// The format named `name` (letter case aside); none for no format's name.
+std::optional<DisplayFormat> FindDisplayFormat(std::string_view name);
+
+// The display file's bytes for `tokens` in `format`: code page 437 text,
+// CR LF line ends.
+std::string Encode(const DisplayTokens& tokens, DisplayFormat format);
+
+// What a caller of a board reading `format` sees: in the @-code form the
+// codes of the sysop's text act (see AtCodesActed); in the plain form
+// nothing but the text and line ends is left.
+DisplayTokens AsCallerSees(const DisplayTokens& tokens, DisplayFormat format);
+
 // The @-code form: @CLS@, @XY@ for a colour (background X, foreground Y, in
 // upper-case hex digits), @PAUSE@, CR LF line ends; the sysop's text as it
 // stands.
 std::string AtCodeForm(const DisplayTokens& tokens);
+
+// The ANSI form: ESC[0m ESC[2J ESC[1;1H for a clear, ESC[0;...m when the
+// colour changes (1 for a bright foreground, 5 (blink) for a bright
+// background), no pause, ESC[0m at the end.
+std::string AnsiForm(const DisplayTokens& tokens);
+
+// The Ctrl-A form: Ctrl-A and L for a clear, P for a pause, N (normal), H
+// (bright), a foreground letter K R G Y B M C W or a background digit 0 to 7
+// (ANSI's colour order) for what changes of the colour.
+std::string CtrlAForm(const DisplayTokens& tokens);
+
+// The text and the line ends alone.
+std::string PlainForm(const DisplayTokens& tokens);
 
 // The @X-code form: @X and the two digits for a colour, @CLS@, CR LF line
 // ends, no pause; the form libansilove draws pictures from.
