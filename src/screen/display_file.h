@@ -3,17 +3,34 @@
 #define VELLA_SCREEN_DISPLAY_FILE_H_
 
 #include <string>
+#include <string_view>
 
 #include "record/config_record.h"
+#include "screen/display_codes.h"
 
 namespace vella {
 
+// The board's display file format and the extension of the file's name.
+struct DisplayForm {
+  DisplayFormat format = DisplayFormat::kAt;
+  std::string extension{FormatInfo(DisplayFormat::kAt).extension};
+  bool operator==(const DisplayForm&) const = default;
+};
+
+// The form the board settings' values name (an empty value: not set): the
+// format by its name, and one to three letters or digits as the extension,
+// else the format's own. Fails (general kind) on any other value.
+DisplayForm ParseDisplayForm(std::string_view format, std::string_view extension);
+// This board's form, from its settings.
+const DisplayForm& BoardDisplayForm();
+
 // The display file's full DOS name: the trimmed display directory, a "\"
-// unless it ends in one, the trimmed hello name and ".BBS", letters as typed.
-// Fails (general kind) on an empty directory, and on a hello name that is
-// empty or holds a wildcard: such a name does not name the one display file.
-std::string DisplayFilePath(const ConfigRecord& record);
-// The name for the record of the run.
+// unless it ends in one, the trimmed hello name, "." and `extension`, letters
+// as typed. Fails (general kind) on an empty directory, and on a hello name
+// that is empty or holds a wildcard: such a name does not name the one
+// display file.
+std::string DisplayFilePath(const ConfigRecord& record, std::string_view extension);
+// The name for the record of the run, in the board's form.
 std::string DisplayFilePath();
 // Hands "del " and the display file's name to the command interpreter, and
 // logs what came of it.

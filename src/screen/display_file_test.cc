@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "host/failure.h"
@@ -54,6 +55,40 @@ TEST_F(DisplayFileTest, BuildsTheNameFromTheTrimmedFields) {
   Config = ConfigRecord{};
   Config.HelloName = "HELLO1";
   EXPECT_EQ(DisplayFilePath(), std::string(40, '\0') + "\\HELLO1.BBS");
+}
+
+TEST_F(DisplayFileTest, TheBoardSettingsNameTheFormAndItsExtension) {
+  struct Case {
+    const char* format;
+    const char* extension;
+    std::optional<DisplayForm> form;  // none: refused
+  };
+  const Case cases[] = {
+      {"", "", DisplayForm{DisplayFormat::kAt, "BBS"}},
+      {"at", "", DisplayForm{DisplayFormat::kAt, "BBS"}},
+      {"ANSI", "", DisplayForm{DisplayFormat::kAnsi, "ANS"}},
+      {"ctrl-a", "", DisplayForm{DisplayFormat::kCtrlA, "MSG"}},
+      {"plain", "", DisplayForm{DisplayFormat::kPlain, "ASC"}},
+      {"ansi", "gr1", DisplayForm{DisplayFormat::kAnsi, "gr1"}},
+      {"", "A", DisplayForm{DisplayFormat::kAt, "A"}},
+      {"pcboard", "", std::nullopt},
+      {"ansi ", "", std::nullopt},
+      {"", "ANSI", std::nullopt},
+      {"", ".ANS", std::nullopt},
+      {"", "A*", std::nullopt},
+      {"", "\x81", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + "/" + c.extension);
+    if (c.form) {
+      EXPECT_EQ(ParseDisplayForm(c.format, c.extension), *c.form);
+    } else {
+      EXPECT_THROW(ParseDisplayForm(c.format, c.extension), Failure);
+    }
+  }
+  Config.DisplayDir = "C:\\DISP";
+  Config.HelloName = "HELLO1";
+  EXPECT_EQ(DisplayFilePath(Config, "ans"), "C:\\DISP\\HELLO1.ans");
 }
 
 TEST_F(DisplayFileTest, EmptyFieldsAndWildcardsFail) {

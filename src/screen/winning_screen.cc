@@ -243,8 +243,8 @@ DisplayTokens WinningScreenTokens(const ConfigRecord& record) {
   return out;
 }
 
-std::string WinningScreenBytes(const ConfigRecord& record) {
-  return AtCodeForm(WinningScreenTokens(record));
+std::string WinningScreenBytes(const ConfigRecord& record, DisplayFormat format) {
+  return Encode(WinningScreenTokens(record), format);
 }
 
 void MakeWinningScreen() {
@@ -265,7 +265,8 @@ void MakeWinningScreen() {
   // Any reason it cannot be made, a missing directory included, is a failure
   // of the general kind.
   std::string path = host::HostPath(DisplayFilePath());
-  host::ReplaceFile(path, WinningScreenBytes(Config), "the display file");
+  host::ReplaceFile(path, WinningScreenBytes(Config, BoardDisplayForm().format),
+                    "the display file");
   LogCallEvent("winning screen written to " + path);
   if (interrupted) std::rethrow_exception(interrupted);
   EndRun();  // the end of the run closes every other file

@@ -16,8 +16,9 @@ namespace vella {
 // The winning screen for `record`: 21 lines, the bottom ones the record's
 // text as it stands.
 DisplayTokens WinningScreenTokens(const ConfigRecord& record);
-// Its display file's bytes, in the @-code form.
-std::string WinningScreenBytes(const ConfigRecord& record);
+// Its display file's bytes in `format`.
+std::string WinningScreenBytes(const ConfigRecord& record,
+                               DisplayFormat format = DisplayFormat::kAt);
 
 }  // namespace vella
 

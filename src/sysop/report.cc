@@ -191,7 +191,7 @@ Countdown CallsUntilWinningScreen(const ConfigRecord& record) {
 DisplayFileInfo LocateDisplayFile(const ConfigRecord& record) {
   DisplayFileInfo info;
   try {
-    info.dos = DisplayFilePath(record);
+    info.dos = DisplayFilePath(record, BoardDisplayForm().extension);
     info.path = host::HostPath(*info.dos);
     struct stat status {};
     info.exists = stat(info.path->c_str(), &status) == 0;
