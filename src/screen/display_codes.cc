@@ -112,8 +112,9 @@ void AppendCtrlAColour(std::string& out, std::optional<uint8_t> shown, uint8_t a
 
 constexpr DisplayFormatInfo kFormats[] = {
     {DisplayFormat::kAt, "at", "BBS", std::nullopt, AtCodeForm},
-    {DisplayFormat::kAnsi, "ansi", "ANS", '\x1b', AnsiForm},
-    {DisplayFormat::kCtrlA, "ctrl-a", "MSG", '\x01', CtrlAForm},
+    {DisplayFormat::kAnsi, "ansi", "ANS", DisplayFormatInfo::CodeByte{'\x1b', "ESC"}, AnsiForm},
+    {DisplayFormat::kCtrlA, "ctrl-a", "MSG", DisplayFormatInfo::CodeByte{'\x01', "Ctrl-A"},
+     CtrlAForm},
     {DisplayFormat::kPlain, "plain", "ASC", std::nullopt, PlainForm},
 };
 
@@ -130,6 +131,11 @@ std::optional<DisplayFormat> FindDisplayFormat(std::string_view name) {
     if (host::EqualsIgnoringCase(info.name, name)) return info.format;
   }
   return std::nullopt;
+}
+
+size_t FindCodeByte(std::string_view text, DisplayFormat format) {
+  const auto& code = FormatInfo(format).code_byte;
+  return code ? text.find(code->byte) : std::string_view::npos;
 }
 
 std::string Encode(const DisplayTokens& tokens, DisplayFormat format) {

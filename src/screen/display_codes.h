@@ -50,8 +50,13 @@ struct DisplayFormatInfo {
   DisplayFormat format;
   std::string_view name;       // as the board setting spells it
   std::string_view extension;  // the display file's, unless the board sets another
-  // A byte of the sysop's text that would act as a code in this format.
-  std::optional<char> code_byte;
+  // A byte of the sysop's text that would act as a code in this format, and
+  // its name.
+  struct CodeByte {
+    char byte;
+    std::string_view name;
+  };
+  std::optional<CodeByte> code_byte;
   std::string (*encode)(const DisplayTokens&);
 };
 
@@ -59,6 +64,10 @@ std::span<const DisplayFormatInfo> DisplayFormats();
 const DisplayFormatInfo& FormatInfo(DisplayFormat format);
 // The format named `name` (letter case aside); none for no format's name.
 std::optional<DisplayFormat> FindDisplayFormat(std::string_view name);
+
+// Where the first byte of the sysop's `text` is that `format` would read as
+// a code; npos when there is none.
+size_t FindCodeByte(std::string_view text, DisplayFormat format);
 
 // The display file's bytes for `tokens` in `format`: code page 437 text,
 // CR LF line ends.

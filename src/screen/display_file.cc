@@ -17,9 +17,6 @@ namespace vella {
 
 using host::TrimBlanks;
 
-constexpr char kDisplayFormatVariable[] = "VELLAMORINTH_DISPLAY_FORMAT";
-constexpr char kDisplayExtensionVariable[] = "VELLAMORINTH_DISPLAY_EXTENSION";
-
 DisplayForm ParseDisplayForm(std::string_view format, std::string_view extension) {
   DisplayForm form;
   if (!format.empty()) {
@@ -43,11 +40,16 @@ DisplayForm ParseDisplayForm(std::string_view format, std::string_view extension
   return form;
 }
 
+DisplayFormValues BoardDisplayFormValues() {
+  const char* format = getenv(kDisplayFormatVariable);
+  const char* extension = getenv(kDisplayExtensionVariable);
+  return {format ? format : "", extension ? extension : ""};
+}
+
 const DisplayForm& BoardDisplayForm() {
   static const DisplayForm form = [] {
-    const char* format = getenv(kDisplayFormatVariable);
-    const char* extension = getenv(kDisplayExtensionVariable);
-    return ParseDisplayForm(format ? format : "", extension ? extension : "");
+    DisplayFormValues values = BoardDisplayFormValues();
+    return ParseDisplayForm(values.format, values.extension);
   }();
   return form;
 }

@@ -10,6 +10,10 @@
 
 namespace vella {
 
+// The board settings that name the display file's form.
+inline constexpr char kDisplayFormatVariable[] = "VELLAMORINTH_DISPLAY_FORMAT";
+inline constexpr char kDisplayExtensionVariable[] = "VELLAMORINTH_DISPLAY_EXTENSION";
+
 // The board's display file format and the extension of the file's name.
 struct DisplayForm {
   DisplayFormat format = DisplayFormat::kAt;
@@ -21,6 +25,12 @@ struct DisplayForm {
 // format by its name, and one to three letters or digits as the extension,
 // else the format's own. Fails (general kind) on any other value.
 DisplayForm ParseDisplayForm(std::string_view format, std::string_view extension);
+// The board settings' values for the form, as they stand (empty: not set).
+struct DisplayFormValues {
+  std::string format;
+  std::string extension;
+};
+DisplayFormValues BoardDisplayFormValues();
 // This board's form, from its settings.
 const DisplayForm& BoardDisplayForm();
 

@@ -14,9 +14,13 @@
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "host/letter_case.h"
 #include "host/text.h"
 #include "record/config_file.h"
+#include "screen/display_codes.h"
 #include "screen/display_file.h"
+#include "screen/winning_screen.h"
+#include "sysop/board_file.h"
 #include "sysop/text.h"
 
 namespace vella::sysop {
@@ -178,6 +182,46 @@ void CheckBottomLines(const ConfigRecord& record, std::vector<Finding>& findings
   if (clean) findings.push_back(Ok("the bottom lines hold nothing a caller's terminal acts on"));
 }
 
+// What the board's display format asks of the bottom lines, and a screen of
+// another format's name that no run will remove.
+void CheckDisplayForm(const ConfigRecord& record, std::vector<Finding>& findings) {
+  DisplayForm form;
+  try {
+    form = BoardDisplayForm();
+  } catch (const Failure& failure) {
+    findings.push_back(Problem(VisibleHost(failure.what()) +
+                               ": the writing and the removing run fail; set display-format or "
+                               "display-extension"));
+    return;
+  }
+  const DisplayFormatInfo& info = FormatInfo(form.format);
+  findings.push_back(Ok("the winning screen is written in the " + std::string(info.name) +
+                        " format, with the extension " + form.extension));
+  for (size_t k = 0; k < kBottomLineCount; ++k) {
+    size_t column = FindCodeByte(record.BottomLines[k].Text(), form.format);
+    if (column == std::string::npos) continue;
+    findings.push_back(Problem(
+        "bottom line " + std::to_string(k + 1) + " holds " + std::string(info.code_byte->name) +
+        " at column " + std::to_string(column + 1) + ", which the " + std::string(info.name) +
+        " format reads as a code: callers do not see it as written; set "
+        "bottom-line-" +
+        std::to_string(k + 1) + "=..."));
+  }
+  for (const DisplayFormatInfo& other : DisplayFormats()) {
+    if (host::EqualsIgnoringCase(other.extension, form.extension)) continue;
+    try {
+      std::string path = host::HostPath(DisplayFilePath(record, other.extension));
+      std::optional<std::string> bytes = ReadRegularFile(path);
+      if (bytes && *bytes == WinningScreenBytes(record, other.format))
+        findings.push_back(
+            Warning(VisibleHost(path) + " is a winning screen in the " + std::string(other.name) +
+                    " format, left by a change of format: no run removes it; delete it"));
+    } catch (const Failure&) {
+      // No name, no path or no file to read: the display file's own findings say why.
+    }
+  }
+}
+
 }  // namespace
 
 Countdown CallsUntilWinningScreen(const ConfigRecord& record) {
@@ -211,6 +255,13 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file)
   out += Line("Display directory", Shown(record.DisplayDir));
   out += Line("Hello name", Shown(record.HelloName));
   DisplayFileInfo info = LocateDisplayFile(record);
+  try {
+    const DisplayForm& form = BoardDisplayForm();
+    out += Line("Display format", std::string(FormatInfo(form.format).name) + ", extension " +
+                                      VisibleHost(form.extension));
+  } catch (const Failure& failure) {
+    out += Line("Display format", VisibleHost(failure.what()));
+  }
   out += Line("Display file (DOS)",
               info.dos ? VisibleCp437(*info.dos) : "none: " + VisibleHost(info.problem));
   if (info.dos) {
@@ -248,6 +299,14 @@ std::string ShowJson(const ConfigRecord& record) {
     out += "    " + JsonCp437(record.BottomLines[k].Text()) +
            (k + 1 < kBottomLineCount ? ",\n" : "\n");
   out += "  ],\n";
+  std::optional<DisplayForm> form;
+  try {
+    form = BoardDisplayForm();
+  } catch (const Failure&) {
+  }
+  out += key("display_format") +
+         (form ? "\"" + std::string(FormatInfo(form->format).name) + "\"" : "null") + ",\n";
+  out += key("display_extension") + (form ? JsonHost(form->extension) : "null") + ",\n";
   out += key("display_file_dos") + (info.dos ? JsonCp437(*info.dos) : "null") + ",\n";
   out += key("display_file_path") + (info.path ? JsonHost(*info.path) : "null") + ",\n";
   out += key("display_file_exists") + (info.exists ? "true" : "false") + ",\n";
@@ -262,6 +321,7 @@ std::vector<Finding> CheckBoard(const ConfigRecord& record, const std::string& r
   findings.push_back(CheckCountdown(record));
   DisplayFileInfo info = LocateDisplayFile(record);
   CheckDisplayFile(info, findings);
+  CheckDisplayForm(record, findings);
   if (info.exists && !CallsUntilWinningScreen(record).screen_up)
     findings.push_back(Warning("the display file " + VisibleHost(*info.path) +
                                " exists now: the writing run replaces it, and the lucky call "

@@ -16,7 +16,9 @@
 #include "record/config_file.h"
 #include "record/config_record.h"
 #include "screen/display_codes.h"
+#include "screen/display_file.h"
 #include "screen/winning_screen.h"
+#include "sysop/board_file.h"
 #include "sysop/png.h"
 #include "sysop/preview.h"
 #include "sysop/record_access.h"
@@ -40,9 +42,10 @@ constexpr std::string_view kUsage =
     "Commands:\n"
     "  show [--json]          print every setting and where the display file is\n"
     "  check                  say what the next runs will need, one finding a line\n"
-    "  preview [--raw | --png FILE]\n"
+    "  preview [--format F] [--raw | --png FILE]\n"
     "                         show the winning screen the next writing run writes\n"
-    "  set NAME=VALUE...      change settings, keeping every other byte\n"
+    "  set [--force] NAME=VALUE...\n"
+    "                         change settings, keeping every other byte\n"
     "  help COMMAND           more about one command\n"
     "\n"
     "Options:\n"
@@ -71,6 +74,7 @@ constexpr CommandHelp kCommandHelp[] = {
      "\n"
      "--json prints one JSON object with the keys bbs_name, sysop_name,\n"
      "total_calls, lucky_call, display_dir, hello_name, bottom_lines (six strings),\n"
+     "display_format, display_extension (null when the board's are no format's),\n"
      "display_file_dos, display_file_path (null when it cannot be mapped),\n"
      "display_file_exists and calls_until_winning_screen. Texts are the stored\n"
      "characters, trailing blanks included.\n"
@@ -90,7 +94,7 @@ constexpr CommandHelp kCommandHelp[] = {
      "Exit status 1 when a problem is found (or there is no record); warnings\n"
      "alone exit 0.\n"},
     {"preview",
-     "Usage: vellamorinth-sysop preview [--raw | --png FILE]\n"
+     "Usage: vellamorinth-sysop preview [--format F] [--raw | --png FILE]\n"
      "\n"
      "Shows the winning screen the next writing run would write from the record,\n"
      "as a caller's terminal shows it, drawn as a counted run draws its screen:\n"
@@ -99,10 +103,11 @@ constexpr CommandHelp kCommandHelp[] = {
      "without colour; to a pipe, plain UTF-8 text.\n"
      "Nothing is written to the display directory.\n"
      "\n"
+     "--format F the screen in format F (at, ansi, ctrl-a, plain), not the board's\n"
      "--raw      the display file's exact bytes on standard output\n"
      "--png FILE the screen drawn as a picture (needs libansilove at build time)\n"},
     {"set",
-     "Usage: vellamorinth-sysop set NAME=VALUE...\n"
+     "Usage: vellamorinth-sysop set [--force] NAME=VALUE...\n"
      "\n"
      "Changes single settings and keeps every other byte of the file, the bytes\n"
      "after the record too. Names: bbs-name, sysop-name, total-calls, lucky-call,\n"
@@ -111,7 +116,14 @@ constexpr CommandHelp kCommandHelp[] = {
      "bottom line) with a warning; bottom lines have a to z upper-cased, as the\n"
      "menu stores them. Numbers are whole numbers from -2147483648 to 2147483647.\n"
      "One bad argument and nothing is written (exit status 2). A missing record\n"
-     "is created with zero bytes first, as the menu would.\n"},
+     "is created with zero bytes first, as the menu would.\n"
+     "\n"
+     "display-format (at, ansi, ctrl-a or plain) and display-extension (one to\n"
+     "three letters or digits) are the board's, written to vellamorinth.conf\n"
+     "beside the record. While the winning screen is up they are refused: the\n"
+     "lucky call removes it under the name it has now; --force sets them anyway.\n"
+     "A bottom line that holds a byte the board's format reads as a code (ESC in\n"
+     "ansi, Ctrl-A in ctrl-a) is refused.\n"},
 };
 
 void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -133,7 +145,9 @@ struct Options {
   bool version = false;
   bool json = false;
   bool raw = false;
+  bool force = false;
   std::optional<std::string> png;
+  std::optional<std::string> format;
   std::vector<std::string> words;  // the command and its arguments
 };
 
@@ -162,6 +176,12 @@ Options ParseOptions(std::span<const std::string> arguments) {
       options.directory = value("--dir");
     } else if (argument.starts_with("--dir=")) {
       options.directory = argument.substr(6);
+    } else if (argument == "--force") {
+      options.force = true;
+    } else if (argument == "--format") {
+      options.format = value("--format");
+    } else if (argument.starts_with("--format=")) {
+      options.format = argument.substr(9);
     } else if (argument == "--png") {
       options.png = value("--png");
     } else if (argument.starts_with("--png=")) {
@@ -181,13 +201,19 @@ const CommandHelp* FindHelp(std::string_view command) {
 }
 
 // Options that belong to other commands are a mistake, not something to ignore.
-void AllowOnly(const Options& options, std::string_view command, bool json, bool raw, bool png) {
+struct Allowed {
+  bool json = false, raw = false, png = false, format = false, force = false;
+};
+
+void AllowOnly(const Options& options, std::string_view command, Allowed allowed) {
   auto refuse = [&](bool given, std::string_view option) {
     if (given) throw UsageError(std::string(option) + " does not go with " + std::string(command));
   };
-  refuse(options.json && !json, "--json");
-  refuse(options.raw && !raw, "--raw");
-  refuse(options.png.has_value() && !png, "--png");
+  refuse(options.json && !allowed.json, "--json");
+  refuse(options.raw && !allowed.raw, "--raw");
+  refuse(options.png.has_value() && !allowed.png, "--png");
+  refuse(options.format.has_value() && !allowed.format, "--format");
+  refuse(options.force && !allowed.force, "--force");
 }
 
 void NoArguments(const Options& options) {
@@ -246,14 +272,25 @@ void ShowOnTerminal(const DisplayTokens& tokens) {
   if (!terminal.Profile().no_color) terminal.Write("\x1b[0m");
 }
 
+// The display form for a value a sysop typed; a bad one is a usage error.
+DisplayForm FormOrUsageError(std::string_view format, std::string_view extension) {
+  try {
+    return ParseDisplayForm(format, extension);
+  } catch (const Failure& failure) {
+    throw UsageError(failure.what());
+  }
+}
+
 int Preview(const Options& options) {
   if (options.raw && options.png) throw UsageError("--raw and --png do not go together");
   if (options.png && !PngSupported())
     Fail("this vellamorinth-sysop was built without libansilove, so --png cannot draw pictures");
+  DisplayFormat format =
+      options.format ? FormOrUsageError(*options.format, "").format : BoardDisplayForm().format;
   ConfigRecord record = ReadRecord();
-  DisplayTokens shown = AtCodesActed(WinningScreenTokens(record));
+  DisplayTokens shown = AsCallerSees(WinningScreenTokens(record), format);
   if (options.raw) {
-    Out(WinningScreenBytes(record));
+    Out(WinningScreenBytes(record, format));
   } else if (options.png) {
     WritePng(AtXCodeForm(shown), *options.png);
   } else if (isatty(STDOUT_FILENO)) {
@@ -265,11 +302,78 @@ int Preview(const Options& options) {
   return 0;
 }
 
+// The board settings `set` takes besides the record's fields.
+struct BoardSetting {
+  std::string_view name;
+  const char* variable;
+};
+constexpr BoardSetting kBoardSettings[] = {
+    {"display-format", kDisplayFormatVariable},
+    {"display-extension", kDisplayExtensionVariable},
+};
+
+// Refuses a bottom line that holds a byte `form` reads as a code.
+void RefuseCodeBytes(const ConfigRecord& record, const DisplayForm& form, size_t line) {
+  size_t column = FindCodeByte(record.BottomLines[line].Text(), form.format);
+  if (column == std::string::npos) return;
+  const DisplayFormatInfo& info = FormatInfo(form.format);
+  throw UsageError("bottom-line-" + std::to_string(line + 1) + " holds " +
+                   std::string(info.code_byte->name) + " at column " + std::to_string(column + 1) +
+                   ", which the " + std::string(info.name) +
+                   " format reads as a code; nothing is written");
+}
+
 int Set(const Options& options) {
+  std::span<const std::string> arguments = std::span(options.words).subspan(1);
+  std::vector<std::string> fields;
+  DisplayFormValues values = BoardDisplayFormValues();
+  std::vector<std::pair<const BoardSetting*, std::string>> board;
+  for (const std::string& argument : arguments) {
+    const BoardSetting* setting = nullptr;
+    for (const BoardSetting& s : kBoardSettings) {
+      if (argument.starts_with(std::string(s.name) + "=")) setting = &s;
+    }
+    if (setting == nullptr) {
+      fields.push_back(argument);
+      continue;
+    }
+    std::string value = argument.substr(setting->name.size() + 1);
+    (setting->variable == kDisplayFormatVariable ? values.format : values.extension) = value;
+    board.emplace_back(setting, value);
+  }
   std::vector<std::string> warnings;
-  std::vector<Change> changes = ParseSettings(std::span(options.words).subspan(1), warnings);
+  std::vector<Change> changes;
+  if (!fields.empty() || board.empty()) changes = ParseSettings(fields, warnings);
+  DisplayForm form = FormOrUsageError(values.format, values.extension);
+  bool form_changes = form != BoardDisplayForm();
+  for (const auto& [setting, value] : board) {
+    if (getenv(setting->variable) != nullptr)
+      warnings.push_back(std::string(setting->variable) +
+                         " is set in this environment, and wins over " + kBoardFileName);
+  }
   for (const std::string& warning : warnings) Say("warning: " + warning);
-  UpdateRecord([&](ConfigRecord& record) { ApplyChanges(changes, record); });
+  UpdateRecord([&](ConfigRecord& record) {
+    // The lucky call removes the screen under the name the board has now.
+    if (form_changes && !options.force && CallsUntilWinningScreen(record).screen_up) {
+      DisplayFileInfo up = LocateDisplayFile(record);
+      if (up.exists)
+        throw UsageError("the winning screen " + VisibleHost(*up.path) +
+                         " is up, and the lucky call removes it under that name; set the "
+                         "display format after the lucky call, or give --force");
+    }
+    ConfigRecord before = record;
+    ApplyChanges(changes, record);
+    for (size_t k = 0; k < kBottomLineCount; ++k) {
+      if (form_changes || record.BottomLines[k] != before.BottomLines[k])
+        RefuseCodeBytes(record, form, k);
+    }
+    for (const auto& [setting, value] : board) {
+      std::string stored = setting->variable == kDisplayFormatVariable
+                               ? std::string(FormatInfo(form.format).name)
+                               : value;
+      WriteBoardSetting(kBoardFileName, setting->variable, stored);
+    }
+  });
   return 0;
 }
 
@@ -298,7 +402,7 @@ int Dispatch(const Options& options, std::string_view version) {
   if (options.words.empty()) throw UsageError("no command given");
   const std::string& command = options.words[0];
   if (command == "help") {
-    AllowOnly(options, command, false, false, false);
+    AllowOnly(options, command, {});
     return Help(options);
   }
   if (FindHelp(command) == nullptr) throw UsageError("no command is named " + VisibleHost(command));
@@ -306,21 +410,21 @@ int Dispatch(const Options& options, std::string_view version) {
     Fail("cannot use the directory " + VisibleHost(*options.directory) + ": " +
          std::strerror(errno));
   if (command == "show") {
-    AllowOnly(options, command, true, false, false);
+    AllowOnly(options, command, {.json = true});
     NoArguments(options);
     return Show(options);
   }
   if (command == "check") {
-    AllowOnly(options, command, false, false, false);
+    AllowOnly(options, command, {});
     NoArguments(options);
     return Check();
   }
   if (command == "preview") {
-    AllowOnly(options, command, false, true, true);
+    AllowOnly(options, command, {.raw = true, .png = true, .format = true});
     NoArguments(options);
     return Preview(options);
   }
-  AllowOnly(options, command, false, false, false);
+  AllowOnly(options, command, {.force = true});
   return Set(options);
 }
 

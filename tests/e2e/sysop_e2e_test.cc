@@ -115,6 +115,8 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
   for (int i = 0; i < 60; ++i) zeros += "\\u0000";
   const std::string tail = "    \"" + zeros + "\"\n" +
                            "  ],\n"
+                           "  \"display_format\": \"at\",\n"
+                           "  \"display_extension\": \"BBS\",\n"
                            "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.BBS\",\n" +
                            "  \"display_file_path\": \"" + (dir / "c/DISP/hello1.bbs").string() +
                            "\",\n" +
@@ -508,6 +510,107 @@ TEST_F(SysopTest, PreviewPngDrawsAPicture) {
   EXPECT_EQ(run.exit_status, 0) << run.errors;
   EXPECT_EQ(dir.Read("screen.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{kRecord, "c", "screen.png"}));
+}
+
+// The board's display format, as show names it and preview writes it.
+TEST_F(SysopTest, ShowAndPreviewFollowTheDisplayFormat) {
+  WriteRecord(ReadyRecord());
+  PlainRun show = Sysop({"show"}, {"VELLAMORINTH_DISPLAY_FORMAT=ctrl-a"});
+  EXPECT_NE(show.output.find("Display format:       ctrl-a, extension MSG\n"
+                             "Display file (DOS):   C:\\DISP\\HELLO1.MSG\n"),
+            std::string::npos)
+      << show.output;
+  PlainRun json = Sysop({"show", "--json"},
+                        {"VELLAMORINTH_DISPLAY_FORMAT=ansi", "VELLAMORINTH_DISPLAY_EXTENSION=gr1"});
+  EXPECT_NE(json.output.find("  \"display_format\": \"ansi\",\n"
+                             "  \"display_extension\": \"gr1\",\n"
+                             "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.gr1\",\n"),
+            std::string::npos)
+      << json.output;
+  for (DisplayFormat format :
+       {DisplayFormat::kAnsi, DisplayFormat::kCtrlA, DisplayFormat::kPlain}) {
+    std::string name(FormatInfo(format).name);
+    SCOPED_TRACE(name);
+    std::string expected = WinningScreenBytes(ReadyRecord(), format);
+    EXPECT_EQ(Sysop({"preview", "--raw"}, {"VELLAMORINTH_DISPLAY_FORMAT=" + name}).output,
+              expected);
+    EXPECT_EQ(Sysop({"preview", "--raw", "--format", name}).output, expected);
+  }
+  PlainRun bad = Sysop({"preview", "--format=pcboard"});
+  EXPECT_EQ(bad.exit_status, 2);
+  EXPECT_NE(bad.errors.find("names no display format (at, ansi, ctrl-a, plain)"), std::string::npos)
+      << bad.errors;
+}
+
+// A byte the board's format reads as a code has no place in a bottom line:
+// set refuses it, check finds it where another way put it there.
+TEST_F(SysopTest, ABottomLineCodeByteOfTheFormatIsRefusedAndFound) {
+  struct Case {
+    const char* format;
+    const char* typed;  // UTF-8: U+2190 is ESC's glyph, U+263A Ctrl-A's
+    const char* stored;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"at", "\u2190[2J \u263A", "\x1b[2J \x01", false},
+      {"ansi", "\u2190[2J", "\x1b[2J", true},
+      {"ansi", "\u263AHI", "\x01HI", false},
+      {"ctrl-a", "\u263AHI", "\x01HI", true},
+      {"ctrl-a", "\u2190[2J", "\x1b[2J", false},
+      {"plain", "\u2190[2J \u263A", "\x1b[2J \x01", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.typed);
+    WriteRecord(ReadyRecord());
+    std::vector<std::string> env = {"VELLAMORINTH_DISPLAY_FORMAT="s + c.format};
+    const std::string before = dir.Read(kRecord);
+    PlainRun set = Sysop({"set", "bottom-line-2="s + c.typed}, env);
+    EXPECT_EQ(set.exit_status, c.refused ? 2 : 0) << set.errors;
+    if (c.refused) {
+      EXPECT_EQ(dir.Read(kRecord), before);
+      EXPECT_NE(set.errors.find("bottom-line-2 holds "), std::string::npos) << set.errors;
+    }
+    ConfigRecord record = ReadyRecord();
+    record.BottomLines[1] = c.stored;
+    WriteRecord(record);
+    PlainRun check = Sysop({"check"}, env);
+    bool found = check.output.find("problem: bottom line 2 holds ") != std::string::npos;
+    EXPECT_EQ(found, c.refused) << check.output;
+    if (c.refused) {
+      EXPECT_EQ(check.exit_status, 1);
+    }
+  }
+}
+
+// While the screen is up the lucky call removes it under the name the board
+// has then: a change of format waits for it, unless forced; a screen left
+// under the old name is found.
+TEST_F(SysopTest, AChangeOfFormatWhileTheScreenIsUp) {
+  ConfigRecord record = ReadyRecord();
+  record.TotalCalls = 19;  // the lucky call is next
+  WriteRecord(record);
+  dir.Write("c/DISP/HELLO1.BBS", WinningScreenBytes(record));
+  PlainRun refused = Sysop({"set", "display-format=ansi"});
+  EXPECT_EQ(refused.exit_status, 2);
+  EXPECT_NE(refused.errors.find("HELLO1.BBS is up"), std::string::npos) << refused.errors;
+  EXPECT_FALSE(dir.Exists("vellamorinth.conf"));
+
+  dir.Write("vellamorinth.conf", "# the board\nVELLAMORINTH_DRIVE_C=/srv\n");
+  PlainRun forced = Sysop({"--force", "set", "display-format=ANSI", "lucky-call=30"});
+  EXPECT_EQ(forced.exit_status, 0) << forced.errors;
+  EXPECT_EQ(dir.Read("vellamorinth.conf"),
+            "# the board\nVELLAMORINTH_DRIVE_C=/srv\nVELLAMORINTH_DISPLAY_FORMAT=ansi\n");
+  EXPECT_EQ(RecordInFile(dir.Read(kRecord)).LuckyCall, 30);
+
+  PlainRun check = Sysop({"check"}, {"VELLAMORINTH_DISPLAY_FORMAT=ansi"});
+  EXPECT_NE(check.output.find("warning: " + (dir / "c/DISP/HELLO1.BBS").string() +
+                              " is a winning screen in the at format, left by a change of "
+                              "format"),
+            std::string::npos)
+      << check.output;
+  dir.Write("c/DISP/HELLO1.BBS", "the sysop's own hello screen");
+  check = Sysop({"check"}, {"VELLAMORINTH_DISPLAY_FORMAT=ansi"});
+  EXPECT_EQ(check.output.find("left by a change of format"), std::string::npos) << check.output;
 }
 
 TEST_F(SysopTest, HelpAndVersion) {
