@@ -1,5 +1,5 @@
 // Built into the companion only, not the library: the counted run links
-// nothing but the C++ library, and this needs libansilove.
+// nothing but the C++ library.
 #include "sysop/png.h"
 
 #include <fcntl.h>
@@ -14,13 +14,8 @@
 #include "host/failure.h"
 #include "host/file.h"
 
-#ifdef VELLA_HAVE_ANSILOVE
-#include <ansilove.h>
-#endif
-
 namespace vella::sysop {
 
-#ifdef VELLA_HAVE_ANSILOVE
 namespace {
 
 std::span<const uint8_t> Bytes(std::string_view text) {
@@ -29,9 +24,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 
 }  // namespace
 
-bool PngSupported() { return true; }
-
-void WritePng(std::string_view at_x_codes, const std::string& path) {
+void WritePng(const Ansilove& ansilove, std::string_view at_x_codes, const std::string& path) {
   // libansilove reads its input from a file.
   char input_name[] = "/tmp/vellamorinth-sysop-XXXXXX";
   int input_fd = mkstemp(input_name);
@@ -43,33 +36,24 @@ void WritePng(std::string_view at_x_codes, const std::string& path) {
   } remove_input{input_name};
   input.WriteAt(Bytes(at_x_codes), 0, "a temporary file");
 
-  ansilove_ctx context{};
-  ansilove_options options{};
-  if (ansilove_init(&context, &options) != 0) Fail("libansilove cannot start");
+  ansilove::Context context{};
+  ansilove::Options options{};
+  if (ansilove.Init(&context, &options) != 0) Fail("libansilove cannot start");
   struct Clean {
-    ansilove_ctx* context;
-    ~Clean() { ansilove_clean(context); }
-  } clean{&context};
-  options.font = ANSILOVE_FONT_CP437;
+    const Ansilove& ansilove;
+    ansilove::Context* context;
+    ~Clean() { ansilove.Clean(context); }
+  } clean{ansilove, &context};
+  options.font = ansilove::kFontCp437;
   options.bits = 8;
   options.columns = 80;
-  if (ansilove_loadfile(&context, input_name) != 0 || ansilove_pcboard(&context, &options) != 0)
-    Fail(std::string("libansilove cannot draw it: ") + ansilove_error(&context));
+  if (ansilove.LoadFile(&context, input_name) != 0 || ansilove.Pcboard(&context, &options) != 0)
+    Fail(std::string("libansilove cannot draw it: ") + ansilove.Error(&context));
 
   host::ReplaceFile(path,
                     std::string_view(reinterpret_cast<const char*>(context.png.buffer),
                                      static_cast<size_t>(context.png.length)),
                     "the picture " + path);
 }
-
-#else
-
-bool PngSupported() { return false; }
-
-void WritePng(std::string_view, const std::string&) {
-  Fail("this vellamorinth-sysop was built without libansilove, so it cannot draw pictures");
-}
-
-#endif
 
 }  // namespace vella::sysop

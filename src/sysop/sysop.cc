@@ -105,7 +105,7 @@ constexpr CommandHelp kCommandHelp[] = {
      "\n"
      "--format F the screen in format F (at, ansi, ctrl-a, plain), not the board's\n"
      "--raw      the display file's exact bytes on standard output\n"
-     "--png FILE the screen drawn as a picture (needs libansilove at build time)\n"},
+     "--png FILE the screen drawn as a picture (needs libansilove1 installed)\n"},
     {"set",
      "Usage: vellamorinth-sysop set [--force] NAME=VALUE...\n"
      "\n"
@@ -283,16 +283,17 @@ DisplayForm FormOrUsageError(std::string_view format, std::string_view extension
 
 int Preview(const Options& options) {
   if (options.raw && options.png) throw UsageError("--raw and --png do not go together");
-  if (options.png && !PngSupported())
-    Fail("this vellamorinth-sysop was built without libansilove, so --png cannot draw pictures");
   DisplayFormat format =
       options.format ? FormOrUsageError(*options.format, "").format : BoardDisplayForm().format;
+  // Before the record is read: without the library nothing else matters.
+  std::optional<Ansilove> ansilove;
+  if (options.png) ansilove.emplace(Ansilove::Load());
   ConfigRecord record = ReadRecord();
   DisplayTokens shown = AsCallerSees(WinningScreenTokens(record), format);
   if (options.raw) {
     Out(WinningScreenBytes(record, format));
   } else if (options.png) {
-    WritePng(AtXCodeForm(shown), *options.png);
+    WritePng(*ansilove, AtXCodeForm(shown), *options.png);
   } else if (isatty(STDOUT_FILENO)) {
     std::fflush(stdout);
     ShowOnTerminal(shown);
