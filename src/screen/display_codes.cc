@@ -192,31 +192,6 @@ std::string AtCodeForm(const DisplayTokens& tokens) {
   return out;
 }
 
-std::string AtXCodeForm(const DisplayTokens& tokens) {
-  std::string out;
-  for (const DisplayToken& token : tokens) {
-    switch (token.kind) {
-      case Kind::kText:
-      case Kind::kSysopText:
-        out += token.text;
-        break;
-      case Kind::kLineEnd:
-        out += kLineEnd;
-        break;
-      case Kind::kColour:
-        out += "@X";
-        AppendHexDigits(out, token.attribute);
-        break;
-      case Kind::kClear:
-        out += kAtClear;
-        break;
-      case Kind::kPause:
-        break;
-    }
-  }
-  return out;
-}
-
 DisplayTokens AtCodesActed(const DisplayTokens& tokens) {
   DisplayTokens out;
   for (const DisplayToken& token : tokens) {

@@ -96,10 +96,6 @@ std::string CtrlAForm(const DisplayTokens& tokens);
 // The text and the line ends alone.
 std::string PlainForm(const DisplayTokens& tokens);
 
-// The @X-code form: @X and the two digits for a colour, @CLS@, CR LF line
-// ends, no pause; the form libansilove draws pictures from.
-std::string AtXCodeForm(const DisplayTokens& tokens);
-
 // What a caller of a board reading the @-code form sees: the codes in the
 // sysop's text read as the board reads them (@CLS@, @PAUSE@ and @XY@ in any
 // letter case), the rest of it as text.

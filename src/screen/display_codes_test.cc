@@ -176,12 +176,11 @@ TEST(DisplayCodesTest, EachFormSpellsItsCodes) {
   EXPECT_EQ(PlainForm(tokens), "ab\r\nc@0A@");
 }
 
-TEST(DisplayCodesTest, TheAtAndAtXFormsSpellEachToken) {
+TEST(DisplayCodesTest, TheAtFormSpellsEachToken) {
   const DisplayTokens tokens = {
       T::Clear(),      T::Colour(0x1C), T::Text("Hi"), T::LineEnd(), T::SysopText("@0e@a\x1b"),
       T::Colour(0x0A), T::Pause(),      T::LineEnd()};
   EXPECT_EQ(AtCodeForm(tokens), "@CLS@@1C@Hi\r\n@0e@a\x1b@0A@@PAUSE@\r\n");
-  EXPECT_EQ(AtXCodeForm(tokens), "@CLS@@X1CHi\r\n@0e@a\x1b@X0A\r\n");
 }
 
 TEST(DisplayCodesTest, TheSysopsAtCodesActAsABoardReadsThem) {

@@ -71,7 +71,7 @@ TEST_F(DisplayFileTest, TheBoardSettingsNameTheFormAndItsExtension) {
       {"plain", "", DisplayForm{DisplayFormat::kPlain, "ASC"}},
       {"ansi", "gr1", DisplayForm{DisplayFormat::kAnsi, "gr1"}},
       {"", "A", DisplayForm{DisplayFormat::kAt, "A"}},
-      {"pcboard", "", std::nullopt},
+      {"html", "", std::nullopt},
       {"ansi ", "", std::nullopt},
       {"", "ANSI", std::nullopt},
       {"", ".ANS", std::nullopt},

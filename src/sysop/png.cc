@@ -24,7 +24,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 
 }  // namespace
 
-void WritePng(const Ansilove& ansilove, std::string_view at_x_codes, const std::string& path) {
+void WritePng(const Ansilove& ansilove, std::string_view screen_memory, const std::string& path) {
   // libansilove reads its input from a file.
   char input_name[] = "/tmp/vellamorinth-sysop-XXXXXX";
   int input_fd = mkstemp(input_name);
@@ -34,7 +34,7 @@ void WritePng(const Ansilove& ansilove, std::string_view at_x_codes, const std::
     const char* name;
     ~Unlink() { unlink(name); }
   } remove_input{input_name};
-  input.WriteAt(Bytes(at_x_codes), 0, "a temporary file");
+  input.WriteAt(Bytes(screen_memory), 0, "a temporary file");
 
   ansilove::Context context{};
   ansilove::Options options{};
@@ -47,7 +47,7 @@ void WritePng(const Ansilove& ansilove, std::string_view at_x_codes, const std::
   options.font = ansilove::kFontCp437;
   options.bits = 8;
   options.columns = 80;
-  if (ansilove.LoadFile(&context, input_name) != 0 || ansilove.Pcboard(&context, &options) != 0)
+  if (ansilove.LoadFile(&context, input_name) != 0 || ansilove.Binary(&context, &options) != 0)
     Fail(std::string("libansilove cannot draw it: ") + ansilove.Error(&context));
 
   host::ReplaceFile(path,

@@ -1,11 +1,41 @@
 #include "sysop/preview.h"
 
+#include <algorithm>
+
+#include "console/console.h"
 #include "console/cp437.h"
 #include "console/output.h"
+#include "host/terminal.h"
 
 namespace vella::sysop {
+namespace {
 
 using Kind = DisplayToken::Kind;
+
+// A terminal nobody looks at: a console on it is its screen model alone.
+class Unseen final : public host::Terminal {
+ public:
+  void Write(std::string_view) override {}
+  host::ReadStatus Read(std::string&, std::optional<host::milliseconds>) override {
+    return host::ReadStatus::kEnd;
+  }
+  host::ReadStatus WaitForInput(std::optional<host::milliseconds>) override {
+    return host::ReadStatus::kEnd;
+  }
+  host::Clock::time_point Now() const override { return {}; }
+  void Sleep(host::milliseconds) override {}
+  host::WindowSize Size() const override { return {}; }
+  const host::TerminalProfile& Profile() const override { return profile_; }
+  void EnterRawMode() override {}
+  void RestoreMode() override {}
+  void ReassertMode() override {}
+  bool InRawMode() const override { return false; }
+
+ private:
+  host::TerminalProfile profile_;
+};
+
+}  // namespace
 
 void DrawDisplayTokens(const DisplayTokens& tokens) {
   for (const DisplayToken& token : tokens) {
@@ -27,6 +57,23 @@ void DrawDisplayTokens(const DisplayTokens& tokens) {
         break;
     }
   }
+}
+
+std::string ScreenMemory(const DisplayTokens& tokens) {
+  Unseen terminal;
+  Console console(terminal);
+  ConsoleScope scope(console);
+  DrawDisplayTokens(tokens);
+  const ConsoleState& state = console.state();
+  int rows = state.column == 1 && !state.wrap_pending ? state.row - 1 : state.row;
+  std::string out;
+  for (int r = 1; r <= std::max(rows, 1); ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      out += static_cast<char>(state.At(r, c).character);
+      out += static_cast<char>(state.At(r, c).attribute);
+    }
+  }
+  return out;
 }
 
 std::string PreviewText(const DisplayTokens& tokens) {

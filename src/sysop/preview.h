@@ -14,6 +14,11 @@ namespace vella::sysop {
 // console's screen operations take them; a pause is not waited for.
 void DrawDisplayTokens(const DisplayTokens& tokens);
 
+// The screen memory `tokens` leave on an 80x25 console: for each cell its
+// code page 437 character and its attribute, row by row, down to the last
+// row they reached.
+std::string ScreenMemory(const DisplayTokens& tokens);
+
 // The text of `tokens` as UTF-8, one line a line end; every byte of code
 // page 437 as its glyph, the control range too, so nothing acts on a terminal.
 std::string PreviewText(const DisplayTokens& tokens);

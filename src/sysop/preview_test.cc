@@ -30,5 +30,19 @@ TEST_F(PreviewTest, TextForAPipeShowsEveryByteAsItsGlyph) {
             "Hi\xE2\x96\x91\n\xE2\x86\x90\xE2\x80\xA2\xE2\x99\xAA\n");
 }
 
+// A picture's cells: the console's, so '@' and every other byte is drawn
+// as the preview shows it.
+TEST(ScreenMemoryTest, IsTheCellsDownToTheLastRowReached) {
+  std::string two_rows = ScreenMemory(
+      {T::Clear(), T::Colour(0x1E), T::Text("@a"), T::LineEnd(), T::Text(std::string(80, 'b'))});
+  ASSERT_EQ(two_rows.size(), 2u * 160);
+  EXPECT_EQ(two_rows.substr(0, 6),
+            "@\x1e"
+            "a\x1e \x07");
+  EXPECT_EQ(two_rows.substr(318), "b\x1e");
+  EXPECT_EQ(ScreenMemory({T::Text("x"), T::LineEnd()}).size(), 160u);
+  EXPECT_EQ(ScreenMemory({}).size(), 160u);
+}
+
 }  // namespace
 }  // namespace vella::sysop

@@ -293,7 +293,7 @@ int Preview(const Options& options) {
   if (options.raw) {
     Out(WinningScreenBytes(record, format));
   } else if (options.png) {
-    WritePng(*ansilove, AtXCodeForm(shown), *options.png);
+    WritePng(*ansilove, ScreenMemory(shown), *options.png);
   } else if (isatty(STDOUT_FILENO)) {
     std::fflush(stdout);
     ShowOnTerminal(shown);

@@ -508,7 +508,10 @@ TEST_F(SysopTest, PreviewPngDrawsAPicture) {
   WriteRecord(ReadyRecord());
   PlainRun run = Sysop({"preview", "--png", "screen.png"});
   EXPECT_EQ(run.exit_status, 0) << run.errors;
-  EXPECT_EQ(dir.Read("screen.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  std::string png = dir.Read("screen.png");
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // 80 columns and the page's 21 rows, 8x16 pixels each.
+  EXPECT_EQ(png.substr(16, 8), "\0\0\x02\x80\0\0\x01\x50"s);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{kRecord, "c", "screen.png"}));
 }
 
@@ -536,7 +539,7 @@ TEST_F(SysopTest, ShowAndPreviewFollowTheDisplayFormat) {
               expected);
     EXPECT_EQ(Sysop({"preview", "--raw", "--format", name}).output, expected);
   }
-  PlainRun bad = Sysop({"preview", "--format=pcboard"});
+  PlainRun bad = Sysop({"preview", "--format=html"});
   EXPECT_EQ(bad.exit_status, 2);
   EXPECT_NE(bad.errors.find("names no display format (at, ansi, ctrl-a, plain)"), std::string::npos)
       << bad.errors;
