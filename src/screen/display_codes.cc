@@ -42,12 +42,20 @@ std::optional<std::pair<DisplayToken, size_t>> AtCodeAt(std::string_view text) {
   return std::nullopt;
 }
 
-// A colour takes effect where text follows: a run of colour tokens costs one
-// change, and a colour nothing is written in costs none. `append_colour`
-// gets the colour in effect (none: not known) and the one wanted.
-template <typename Colour>
-std::string EncodeWith(const DisplayTokens& tokens, std::string_view clear, std::string_view pause,
-                       bool clear_resets_colour, Colour append_colour) {
+// How a format spells the tokens. `colour` gets the colour in effect (none:
+// not known) and the one wanted.
+struct Spelling {
+  std::string_view clear{};
+  std::string_view pause{};
+  bool clear_resets_colour = false;
+  // Every colour token written where it stands; otherwise a colour takes
+  // effect where text follows, so a run of colour tokens costs one change and
+  // a colour nothing is written in costs none.
+  bool every_colour = false;
+  void (*colour)(std::string& out, std::optional<uint8_t> shown, uint8_t wanted) = nullptr;
+};
+
+std::string Spell(const DisplayTokens& tokens, const Spelling& spelling) {
   std::string out;
   std::optional<uint8_t> wanted, shown;
   for (const DisplayToken& token : tokens) {
@@ -55,8 +63,8 @@ std::string EncodeWith(const DisplayTokens& tokens, std::string_view clear, std:
       case Kind::kText:
       case Kind::kSysopText:
         if (token.text.empty()) break;
-        if (wanted && wanted != shown) {
-          append_colour(out, shown, *wanted);
+        if (wanted && wanted != shown && spelling.colour) {
+          spelling.colour(out, shown, *wanted);
           shown = wanted;
         }
         out += token.text;
@@ -66,17 +74,27 @@ std::string EncodeWith(const DisplayTokens& tokens, std::string_view clear, std:
         break;
       case Kind::kColour:
         wanted = token.attribute;
+        if (spelling.every_colour) {
+          spelling.colour(out, shown, *wanted);
+          shown = wanted;
+        }
         break;
       case Kind::kClear:
-        out += clear;
-        if (clear_resets_colour) shown.reset();
+        out += spelling.clear;
+        if (spelling.clear_resets_colour) shown.reset();
         break;
       case Kind::kPause:
-        out += pause;
+        out += spelling.pause;
         break;
     }
   }
   return out;
+}
+
+void AppendAtColour(std::string& out, std::optional<uint8_t>, uint8_t attribute) {
+  out += '@';
+  AppendHexDigits(out, attribute);
+  out += '@';
 }
 
 void AppendAnsiColour(std::string& out, std::optional<uint8_t>, uint8_t attribute) {
@@ -154,42 +172,22 @@ DisplayTokens AsCallerSees(const DisplayTokens& tokens, DisplayFormat format) {
 }
 
 std::string AnsiForm(const DisplayTokens& tokens) {
-  return EncodeWith(tokens, "\x1b[0m\x1b[2J\x1b[1;1H", "", true, AppendAnsiColour) + "\x1b[0m";
+  return Spell(tokens, {.clear = "\x1b[0m\x1b[2J\x1b[1;1H",
+                        .clear_resets_colour = true,
+                        .colour = AppendAnsiColour}) +
+         "\x1b[0m";
 }
 
 std::string CtrlAForm(const DisplayTokens& tokens) {
-  return EncodeWith(tokens, "\x01L", "\x01P", false, AppendCtrlAColour);
+  return Spell(tokens, {.clear = "\x01L", .pause = "\x01P", .colour = AppendCtrlAColour});
 }
 
-std::string PlainForm(const DisplayTokens& tokens) {
-  return EncodeWith(tokens, "", "", false, [](std::string&, std::optional<uint8_t>, uint8_t) {});
-}
+std::string PlainForm(const DisplayTokens& tokens) { return Spell(tokens, {}); }
 
 std::string AtCodeForm(const DisplayTokens& tokens) {
-  std::string out;
-  for (const DisplayToken& token : tokens) {
-    switch (token.kind) {
-      case Kind::kText:
-      case Kind::kSysopText:
-        out += token.text;
-        break;
-      case Kind::kLineEnd:
-        out += kLineEnd;
-        break;
-      case Kind::kColour:
-        out += '@';
-        AppendHexDigits(out, token.attribute);
-        out += '@';
-        break;
-      case Kind::kClear:
-        out += kAtClear;
-        break;
-      case Kind::kPause:
-        out += kAtPause;
-        break;
-    }
-  }
-  return out;
+  return Spell(
+      tokens,
+      {.clear = kAtClear, .pause = kAtPause, .every_colour = true, .colour = AppendAtColour});
 }
 
 DisplayTokens AtCodesActed(const DisplayTokens& tokens) {
