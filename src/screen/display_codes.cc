@@ -4,6 +4,7 @@
 
 #include "console/screen_state.h"
 #include "host/letter_case.h"
+#include "text/escape.h"
 
 namespace vella {
 namespace {
@@ -15,9 +16,8 @@ constexpr std::string_view kAtPause = "@PAUSE@";
 constexpr std::string_view kLineEnd = "\r\n";
 
 void AppendHexDigits(std::string& out, uint8_t attribute) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  out += kDigits[attribute >> 4];
-  out += kDigits[attribute & 15];
+  out += kHexDigits[attribute >> 4];
+  out += kHexDigits[attribute & 15];
 }
 
 std::optional<int> HexDigit(char c) {

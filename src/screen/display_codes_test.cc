@@ -5,10 +5,10 @@
 #include <array>
 #include <string>
 
-#include "console/cp437.h"
 #include "record/config_record.h"
 #include "screen/winning_screen.h"
 #include "support/terminal_oracle.h"
+#include "text/cp437.h"
 
 namespace vella {
 namespace {

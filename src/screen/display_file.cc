@@ -10,12 +10,10 @@
 #include "host/event_log.h"
 #include "host/failure.h"
 #include "host/letter_case.h"
-#include "host/text.h"
 #include "record/config_record.h"
+#include "text/blanks.h"
 
 namespace vella {
-
-using host::TrimBlanks;
 
 DisplayForm ParseDisplayForm(std::string_view format, std::string_view extension) {
   DisplayForm form;

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/output.h"
 #include "console/run_end.h"
 #include "console/screen_state.h"
@@ -18,6 +17,7 @@
 #include "record/config_record.h"
 #include "screen/display_codes.h"
 #include "screen/display_file.h"
+#include "text/cp437.h"
 
 namespace vella {
 namespace {

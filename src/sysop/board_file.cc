@@ -8,7 +8,7 @@
 
 #include "host/failure.h"
 #include "host/file.h"
-#include "host/text.h"
+#include "text/blanks.h"
 
 namespace vella::sysop {
 
@@ -22,7 +22,7 @@ std::string WithBoardSetting(std::string_view text, std::string_view name, std::
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     size_t equals = current.find('=');
     bool names_it = !current.starts_with('#') && equals != std::string_view::npos &&
-                    host::TrimBlanks(current.substr(0, equals)) == name;
+                    TrimBlanks(current.substr(0, equals)) == name;
     if (!names_it) {
       out += current;
       out += '\n';

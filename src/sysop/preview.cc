@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/output.h"
 #include "host/terminal.h"
+#include "text/cp437.h"
 
 namespace vella::sysop {
 namespace {
