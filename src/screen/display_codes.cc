@@ -128,13 +128,19 @@ void AppendCtrlAColour(std::string& out, std::optional<uint8_t> shown, uint8_t a
   if (background != ((*shown >> 4) & 7)) code(static_cast<char>('0' + AnsiColor(background)));
 }
 
+// In the enum's order.
 constexpr DisplayFormatInfo kFormats[] = {
-    {DisplayFormat::kAt, "at", "BBS", std::nullopt, AtCodeForm},
-    {DisplayFormat::kAnsi, "ansi", "ANS", DisplayFormatInfo::CodeByte{'\x1b', "ESC"}, AnsiForm},
-    {DisplayFormat::kCtrlA, "ctrl-a", "MSG", DisplayFormatInfo::CodeByte{'\x01', "Ctrl-A"},
-     CtrlAForm},
-    {DisplayFormat::kPlain, "plain", "ASC", std::nullopt, PlainForm},
+    {DisplayFormat::kAt, std::nullopt, AtCodeForm},
+    {DisplayFormat::kAnsi, DisplayFormatInfo::CodeByte{'\x1b', "ESC"}, AnsiForm},
+    {DisplayFormat::kCtrlA, DisplayFormatInfo::CodeByte{'\x01', "Ctrl-A"}, CtrlAForm},
+    {DisplayFormat::kPlain, std::nullopt, PlainForm},
 };
+static_assert([] {
+  for (size_t i = 0; i < std::size(kFormats); ++i) {
+    if (kFormats[i].format != static_cast<DisplayFormat>(i)) return false;
+  }
+  return std::size(kFormats) == static_cast<size_t>(DisplayFormat::kPlain) + 1;
+}());
 
 }  // namespace
 
@@ -142,13 +148,6 @@ std::span<const DisplayFormatInfo> DisplayFormats() { return kFormats; }
 
 const DisplayFormatInfo& FormatInfo(DisplayFormat format) {
   return kFormats[static_cast<size_t>(format)];
-}
-
-std::optional<DisplayFormat> FindDisplayFormat(std::string_view name) {
-  for (const DisplayFormatInfo& info : kFormats) {
-    if (host::EqualsIgnoringCase(info.name, name)) return info.format;
-  }
-  return std::nullopt;
 }
 
 size_t FindCodeByte(std::string_view text, DisplayFormat format) {

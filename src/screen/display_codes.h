@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/board_settings.h"
+
 namespace vella {
 
 struct DisplayToken {
@@ -38,18 +40,12 @@ struct DisplayToken {
 
 using DisplayTokens = std::vector<DisplayToken>;
 
-// The display file formats of the board families.
-enum class DisplayFormat : uint8_t {
-  kAt,     // @CLS@, @XY@ colours, @PAUSE@
-  kAnsi,   // ANSI escape sequences
-  kCtrlA,  // Ctrl-A and a letter
-  kPlain,  // the text alone
-};
+// The display file formats of the board families (their names and
+// extensions are the board setting's).
+using DisplayFormat = host::DisplayFormat;
 
 struct DisplayFormatInfo {
   DisplayFormat format;
-  std::string_view name;       // as the board setting spells it
-  std::string_view extension;  // the display file's, unless the board sets another
   // A byte of the sysop's text that would act as a code in this format, and
   // its name.
   struct CodeByte {
@@ -62,8 +58,6 @@ struct DisplayFormatInfo {
 
 std::span<const DisplayFormatInfo> DisplayFormats();
 const DisplayFormatInfo& FormatInfo(DisplayFormat format);
-// The format named `name` (letter case aside); none for no format's name.
-std::optional<DisplayFormat> FindDisplayFormat(std::string_view name);
 
 // Where the first byte of the sysop's `text` is that `format` would read as
 // a code; npos when there is none.

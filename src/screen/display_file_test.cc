@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/failure.h"
 #include "record/config_record.h"
@@ -13,6 +13,7 @@
 namespace vella {
 namespace {
 
+using testing::ScopedBoardSettings;
 using testing::ScopedEnv;
 using testing::TempDir;
 
@@ -57,38 +58,21 @@ TEST_F(DisplayFileTest, BuildsTheNameFromTheTrimmedFields) {
   EXPECT_EQ(DisplayFilePath(), std::string(40, '\0') + "\\HELLO1.BBS");
 }
 
-TEST_F(DisplayFileTest, TheBoardSettingsNameTheFormAndItsExtension) {
-  struct Case {
-    const char* format;
-    const char* extension;
-    std::optional<DisplayForm> form;  // none: refused
-  };
-  const Case cases[] = {
-      {"", "", DisplayForm{DisplayFormat::kAt, "BBS"}},
-      {"at", "", DisplayForm{DisplayFormat::kAt, "BBS"}},
-      {"ANSI", "", DisplayForm{DisplayFormat::kAnsi, "ANS"}},
-      {"ctrl-a", "", DisplayForm{DisplayFormat::kCtrlA, "MSG"}},
-      {"plain", "", DisplayForm{DisplayFormat::kPlain, "ASC"}},
-      {"ansi", "gr1", DisplayForm{DisplayFormat::kAnsi, "gr1"}},
-      {"", "A", DisplayForm{DisplayFormat::kAt, "A"}},
-      {"html", "", std::nullopt},
-      {"ansi ", "", std::nullopt},
-      {"", "ANSI", std::nullopt},
-      {"", ".ANS", std::nullopt},
-      {"", "A*", std::nullopt},
-      {"", "\x81", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.format) + "/" + c.extension);
-    if (c.form) {
-      EXPECT_EQ(ParseDisplayForm(c.format, c.extension), *c.form);
-    } else {
-      EXPECT_THROW(ParseDisplayForm(c.format, c.extension), Failure);
-    }
-  }
+TEST_F(DisplayFileTest, TheExtensionIsTheBoardsFormats) {
   Config.DisplayDir = "C:\\DISP";
   Config.HelloName = "HELLO1";
-  EXPECT_EQ(DisplayFilePath(Config, "ans"), "C:\\DISP\\HELLO1.ans");
+  const std::vector<std::string> cases[] = {
+      {},
+      {"VELLAMORINTH_DISPLAY_FORMAT=ansi"},
+      {"VELLAMORINTH_DISPLAY_FORMAT=ctrl-a"},
+      {"VELLAMORINTH_DISPLAY_FORMAT=plain", "VELLAMORINTH_DISPLAY_EXTENSION=gr1"}};
+  const char* names[] = {"C:\\DISP\\HELLO1.BBS", "C:\\DISP\\HELLO1.ANS", "C:\\DISP\\HELLO1.MSG",
+                         "C:\\DISP\\HELLO1.gr1"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(names[i]);
+    testing::ScopedBoardSettings board(cases[i]);
+    EXPECT_EQ(DisplayFilePath(), names[i]);
+  }
 }
 
 TEST_F(DisplayFileTest, EmptyFieldsAndWildcardsFail) {
@@ -122,7 +106,7 @@ TEST_F(DisplayFileTest, EmptyFieldsAndWildcardsFail) {
 class RemovalTest : public DisplayFileTest {
  protected:
   TempDir disk;
-  ScopedEnv drive{"VELLAMORINTH_DRIVE_C", disk.path().c_str()};
+  ScopedBoardSettings drive{{"VELLAMORINTH_DRIVE_C=" + disk.path()}};
   ScopedEnv no_comspec{"COMSPEC", nullptr};
 };
 

@@ -10,6 +10,7 @@
 #include "console/run_end.h"
 #include "console/screen_state.h"
 #include "console/wait.h"
+#include "host/board.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
@@ -265,7 +266,7 @@ void MakeWinningScreen() {
   // Any reason it cannot be made, a missing directory included, is a failure
   // of the general kind.
   std::string path = host::HostPath(DisplayFilePath());
-  host::ReplaceFile(path, WinningScreenBytes(Config, BoardDisplayForm().format),
+  host::ReplaceFile(path, WinningScreenBytes(Config, host::Board().display_format),
                     "the display file");
   LogCallEvent("winning screen written to " + path);
   if (interrupted) std::rethrow_exception(interrupted);

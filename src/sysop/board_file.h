@@ -9,8 +9,6 @@
 
 namespace vella::sysop {
 
-inline constexpr char kBoardFileName[] = "vellamorinth.conf";
-
 // `text` with `name` set to `value`: its first line replaced, later ones
 // dropped (the first would win anyway), or a line added at the end.
 std::string WithBoardSetting(std::string_view text, std::string_view name, std::string_view value);

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "host/board.h"
+#include "host/board_settings.h"
 #include "host/failure.h"
+#include "host/letter_case.h"
 #include "host/signals.h"
 #include "host/terminal.h"
 #include "host/terminal_profile.h"
@@ -19,7 +22,6 @@
 #include "record/config_file.h"
 #include "record/config_record.h"
 #include "screen/display_codes.h"
-#include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "sysop/board_file.h"
 #include "sysop/png.h"
@@ -63,31 +65,129 @@ constexpr std::string_view kUsage =
     "Colour only to a terminal that has it, and not with NO_COLOR set; text in\n"
     "the terminal's character set, as the locale names it.\n";
 
+// Help texts are at most this wide.
+constexpr size_t kHelpWidth = 77;
+
+// Appends `words` to `text`, breaking a line at a blank where it would grow
+// past kHelpWidth.
+void Flow(std::string& text, std::string_view words) {
+  size_t column = text.size() - (text.rfind('\n') + 1);
+  for (size_t start = 0; start < words.size();) {
+    size_t end = std::min(words.find(' ', start), words.size());
+    size_t length = end - start;
+    if (start > 0) {
+      bool fits = column + 1 + length <= kHelpWidth;
+      text += fits ? ' ' : '\n';
+      column = fits ? column + 1 : 0;
+    }
+    text += words.substr(start, length);
+    column += length;
+    start = end + 1;
+  }
+}
+
+// The record's fields as a sentence names them together.
+std::string FieldNames(bool (*wanted)(const RecordField&),
+                       std::string (*name)(const RecordField&)) {
+  std::string names;
+  for (const RecordField& field : kRecordFields) {
+    if (!wanted(field)) continue;
+    if (!names.empty()) names += ", ";
+    names += name(field);
+  }
+  return names;
+}
+
+bool Any(const RecordField&) { return true; }
+
+std::string CountWord(size_t count) {
+  static constexpr std::string_view kWords[] = {"two",   "three", "four", "five", "six",
+                                                "seven", "eight", "nine", "ten"};
+  return count >= 2 && count - 2 < std::size(kWords) ? std::string(kWords[count - 2])
+                                                     : std::to_string(count);
+}
+
+std::string ShowHelp() {
+  std::string text =
+      "Usage: vellamorinth-sysop show [--json]\n"
+      "\n"
+      "Prints the board's and the sysop's names, the call count, the lucky call,\n"
+      "the display directory and hello name as stored, the display file as its DOS\n"
+      "name and as this machine's path (the mapping a counted run uses, with\n"
+      "VELLAMORINTH_DRIVE_X), whether it exists now, how many counted calls until\n"
+      "the one that writes the winning screen, the six bottom lines, and the\n"
+      "board's settings, each with where it came from (the environment, a line of\n"
+      "vellamorinth.conf, the default). Code page 437 shows in the terminal's\n"
+      "characters; control bytes show as control pictures (NUL as \xE2\x90\x80).\n"
+      "\n"
+      "--json prints one JSON object with the keys ";
+  Flow(text, FieldNames(Any, [](const RecordField& field) {
+               std::string key(field.json_key);
+               if (field.count > 1) key += " (" + CountWord(field.count) + " strings)";
+               return key;
+             }) + ",");
+  text +=
+      "\n"
+      "display_file_dos, display_file_path (null when it cannot be mapped),\n"
+      "display_file_exists, calls_until_winning_screen, board_settings (by name:\n"
+      "value, source, line, problem) and board_settings_problems. Texts are the\n"
+      "stored characters, trailing blanks included.\n"
+      "\n"
+      "Exit status 1 when there is no record; nothing is created.\n";
+  return text;
+}
+
+std::string SetHelp() {
+  std::string text =
+      "Usage: vellamorinth-sysop set [--force] NAME=VALUE...\n"
+      "\n"
+      "Changes single settings and keeps every other byte of the file, the bytes\n"
+      "after the record too. Names: ";
+  Flow(text, FieldNames(Any, [](const RecordField& field) {
+               if (field.count == 1) return std::string(field.setting);
+               return field.Setting(0) + " to " + field.Setting(field.count - 1);
+             }) + ".");
+  // The width most texts share, and the others by name.
+  size_t common = 0, most = 0;
+  for (const RecordField& field : kRecordFields) {
+    size_t same = 0;
+    for (const RecordField& other : kRecordFields)
+      same += other.kind == FieldKind::kText && other.width == field.width;
+    if (field.kind == FieldKind::kText && same > most) common = field.width, most = same;
+  }
+  std::string widths = std::to_string(common) + " characters";
+  for (const RecordField& field : kRecordFields) {
+    if (field.kind != FieldKind::kText || field.width == common) continue;
+    widths += ", " + std::to_string(field.width) + " for " +
+              (field.count > 1 ? "a " + std::string(field.subject) : std::string(field.setting));
+  }
+  text += "\nTexts are cut to their field (";
+  Flow(text, widths + ") with a warning; " +
+                 FieldNames([](const RecordField& field) { return field.upper_case; },
+                            [](const RecordField& field) { return field.Collective(); }) +
+                 " have a to z upper-cased, as the menu stores them.");
+  text +=
+      " Numbers are whole numbers from -2147483648 to 2147483647.\n"
+      "One bad argument and nothing is written (exit status 2). A missing record\n"
+      "is created with zero bytes first, as the menu would.\n"
+      "\n"
+      "display-format (at, ansi, ctrl-a or plain) and display-extension (three\n"
+      "letters or digits) are the board's, written to vellamorinth.conf beside\n"
+      "the record. While the winning screen is up they are refused, as the lucky\n"
+      "call removes it under the name it has then; --force sets them anyway. A\n"
+      "bottom line that holds a byte the board's format reads as a code (ESC in\n"
+      "ansi, Ctrl-A in ctrl-a) is refused.\n";
+  return text;
+}
+
 struct CommandHelp {
   std::string_view name;
-  std::string_view text;
+  const char* text;                 // as it stands, or
+  std::string (*made)() = nullptr;  // made from the record's fields
 };
 
 constexpr CommandHelp kCommandHelp[] = {
-    {"show",
-     "Usage: vellamorinth-sysop show [--json]\n"
-     "\n"
-     "Prints the board's and the sysop's names, the call count, the lucky call,\n"
-     "the display directory and hello name as stored, the display file as its DOS\n"
-     "name and as this machine's path (the mapping a counted run uses, with\n"
-     "VELLAMORINTH_DRIVE_X), whether it exists now, how many counted calls until\n"
-     "the one that writes the winning screen, and the six bottom lines. Code page\n"
-     "437 shows in the terminal's characters; control bytes show as control\n"
-     "pictures (NUL as \xE2\x90\x80).\n"
-     "\n"
-     "--json prints one JSON object with the keys bbs_name, sysop_name,\n"
-     "total_calls, lucky_call, display_dir, hello_name, bottom_lines (six strings),\n"
-     "display_format, display_extension (null when the board's are no format's),\n"
-     "display_file_dos, display_file_path (null when it cannot be mapped),\n"
-     "display_file_exists and calls_until_winning_screen. Texts are the stored\n"
-     "characters, trailing blanks included.\n"
-     "\n"
-     "Exit status 1 when there is no record; nothing is created.\n"},
+    {"show", nullptr, ShowHelp},
     {"check",
      "Usage: vellamorinth-sysop check\n"
      "\n"
@@ -96,8 +196,9 @@ constexpr CommandHelp kCommandHelp[] = {
      "the count; the display file has a name and a path here (drive mapped); its\n"
      "directory exists and takes a new file (tried, then removed); COMSPEC, when\n"
      "set, can be started; no text fills its whole field, as a cut one does; the\n"
-     "bottom lines hold nothing a caller's terminal acts on. One finding a line,\n"
-     "starting with ok:, warning: or problem:. Changes nothing.\n"
+     "bottom lines hold nothing a caller's terminal acts on; every board setting\n"
+     "is known and valid. One finding a line, starting with ok:, warning: or\n"
+     "problem:. Changes nothing.\n"
      "\n"
      "Exit status 1 when a problem is found (or there is no record); warnings\n"
      "alone exit 0.\n"},
@@ -114,25 +215,10 @@ constexpr CommandHelp kCommandHelp[] = {
      "--format F the screen in format F (at, ansi, ctrl-a, plain), not the board's\n"
      "--raw      the display file's exact bytes on standard output\n"
      "--png FILE the screen drawn as a picture (needs libansilove1 installed)\n"},
-    {"set",
-     "Usage: vellamorinth-sysop set [--force] NAME=VALUE...\n"
-     "\n"
-     "Changes single settings and keeps every other byte of the file, the bytes\n"
-     "after the record too. Names: bbs-name, sysop-name, total-calls, lucky-call,\n"
-     "display-dir, hello-name, bottom-line-1 to bottom-line-6.\n"
-     "Texts are cut to their field (40 characters, 8 for hello-name, 60 for a\n"
-     "bottom line) with a warning; bottom lines have a to z upper-cased, as the\n"
-     "menu stores them. Numbers are whole numbers from -2147483648 to 2147483647.\n"
-     "One bad argument and nothing is written (exit status 2). A missing record\n"
-     "is created with zero bytes first, as the menu would.\n"
-     "\n"
-     "display-format (at, ansi, ctrl-a or plain) and display-extension (one to\n"
-     "three letters or digits) are the board's, written to vellamorinth.conf\n"
-     "beside the record. While the winning screen is up they are refused: the\n"
-     "lucky call removes it under the name it has now; --force sets them anyway.\n"
-     "A bottom line that holds a byte the board's format reads as a code (ESC in\n"
-     "ansi, Ctrl-A in ctrl-a) is refused.\n"},
+    {"set", nullptr, SetHelp},
 };
+
+std::string HelpText(const CommandHelp& help) { return help.made ? help.made() : help.text; }
 
 // Where the companion's text goes: everything is made as UTF-8 and written
 // in the terminal's charset, as a run writes its screen.
@@ -303,19 +389,16 @@ void ShowOnTerminal(const DisplayTokens& tokens) {
   terminal.Write("\x1b[0m");  // the shell's prompt in the terminal's own colours again
 }
 
-// The display form for a value a sysop typed; a bad one is a usage error.
-DisplayForm FormOrUsageError(std::string_view format, std::string_view extension) {
-  try {
-    return ParseDisplayForm(format, extension);
-  } catch (const Failure& failure) {
-    throw UsageError(failure.what());
-  }
-}
-
 int Preview(const Options& options, const Printer& print) {
   if (options.raw && options.png) throw UsageError("--raw and --png do not go together");
-  DisplayFormat format =
-      options.format ? FormOrUsageError(*options.format, "").format : BoardDisplayForm().format;
+  DisplayFormat format = host::Board().display_format;
+  if (options.format) {
+    std::optional<DisplayFormat> named = host::DisplayFormatNamed(*options.format);
+    if (!named)
+      throw UsageError("--format " + VisibleHost(*options.format) +
+                       " names no display format (at, ansi, ctrl-a, plain)");
+    format = *named;
+  }
   // Before the record is read: without the library nothing else matters.
   std::optional<Ansilove> ansilove;
   if (options.png) ansilove.emplace(Ansilove::Load());
@@ -334,35 +417,48 @@ int Preview(const Options& options, const Printer& print) {
   return 0;
 }
 
-// The board settings `set` takes besides the record's fields.
-struct BoardSetting {
+// The board settings `set` takes besides the record's fields, by the names
+// of their variables.
+struct BoardSettingName {
   std::string_view name;
-  const char* variable;
+  std::string_view variable;
 };
-constexpr BoardSetting kBoardSettings[] = {
-    {"display-format", kDisplayFormatVariable},
-    {"display-extension", kDisplayExtensionVariable},
+constexpr BoardSettingName kBoardSettingNames[] = {
+    {"display-format", "VELLAMORINTH_DISPLAY_FORMAT"},
+    {"display-extension", "VELLAMORINTH_DISPLAY_EXTENSION"},
 };
 
-// Refuses a bottom line that holds a byte `form` reads as a code.
-void RefuseCodeBytes(const ConfigRecord& record, const DisplayForm& form, size_t line) {
-  size_t column = FindCodeByte(record.BottomLines[line].Text(), form.format);
+// A value for the board setting `variable`, parsed by its own rules into
+// `settings`; a refused one is a usage error.
+void ParseBoardSetting(std::string_view variable, const std::string& value,
+                       host::BoardSettings& settings) {
+  for (const host::BoardSetting& setting : host::kBoardSettings) {
+    if (setting.name != variable) continue;
+    if (std::optional<std::string> problem = setting.parse(value, '\0', settings))
+      throw UsageError(std::string(variable) + "=" + VisibleHost(value) + ": " + *problem);
+    return;
+  }
+  Fail("no board setting " + std::string(variable));
+}
+
+// Refuses a bottom line that holds a byte `format` reads as a code.
+void RefuseCodeBytes(const ConfigRecord& record, DisplayFormat format, size_t line) {
+  size_t column = FindCodeByte(record.BottomLines[line].Text(), format);
   if (column == std::string::npos) return;
-  const DisplayFormatInfo& info = FormatInfo(form.format);
   throw UsageError("bottom-line-" + std::to_string(line + 1) + " holds " +
-                   std::string(info.code_byte->name) + " at column " + std::to_string(column + 1) +
-                   ", which the " + std::string(info.name) +
+                   std::string(FormatInfo(format).code_byte->name) + " at column " +
+                   std::to_string(column + 1) + ", which the " +
+                   std::string(host::DisplayFormatName(format)) +
                    " format reads as a code; nothing is written");
 }
 
 int Set(const Options& options, const Printer& print) {
-  std::span<const std::string> arguments = std::span(options.words).subspan(1);
   std::vector<std::string> fields;
-  DisplayFormValues values = BoardDisplayFormValues();
-  std::vector<std::pair<const BoardSetting*, std::string>> board;
-  for (const std::string& argument : arguments) {
-    const BoardSetting* setting = nullptr;
-    for (const BoardSetting& s : kBoardSettings) {
+  std::vector<std::pair<std::string_view, std::string>> board;  // variable, value
+  host::BoardSettings next = host::Board();
+  for (const std::string& argument : std::span(options.words).subspan(1)) {
+    const BoardSettingName* setting = nullptr;
+    for (const BoardSettingName& s : kBoardSettingNames) {
       if (argument.starts_with(std::string(s.name) + "=")) setting = &s;
     }
     if (setting == nullptr) {
@@ -370,18 +466,22 @@ int Set(const Options& options, const Printer& print) {
       continue;
     }
     std::string value = argument.substr(setting->name.size() + 1);
-    (setting->variable == kDisplayFormatVariable ? values.format : values.extension) = value;
-    board.emplace_back(setting, value);
+    ParseBoardSetting(setting->variable, value, next);
+    board.emplace_back(setting->variable, value);
   }
   std::vector<std::string> warnings;
   std::vector<Change> changes;
   if (!fields.empty() || board.empty()) changes = ParseSettings(fields, warnings);
-  DisplayForm form = FormOrUsageError(values.format, values.extension);
-  bool form_changes = form != BoardDisplayForm();
-  for (const auto& [setting, value] : board) {
-    if (getenv(setting->variable) != nullptr)
-      warnings.push_back(std::string(setting->variable) +
-                         " is set in this environment, and wins over " + kBoardFileName);
+  const host::BoardSettings& now = host::Board();
+  bool form_changes =
+      next.display_format != now.display_format ||
+      !host::EqualsIgnoringCase(host::DisplayExtension(next), host::DisplayExtension(now));
+  for (const auto& [variable, value] : board) {
+    for (const host::GivenSetting& given : now.given) {
+      if (given.name == variable && given.source.kind == host::SettingSource::kEnvironment)
+        warnings.push_back(std::string(variable) + " is set in this environment, and wins over " +
+                           host::kBoardSettingsFile);
+    }
   }
   for (const std::string& warning : warnings) print.Say("warning: " + warning);
   UpdateRecord([&](ConfigRecord& record) {
@@ -397,13 +497,12 @@ int Set(const Options& options, const Printer& print) {
     ApplyChanges(changes, record);
     for (size_t k = 0; k < kBottomLineCount; ++k) {
       if (form_changes || record.BottomLines[k] != before.BottomLines[k])
-        RefuseCodeBytes(record, form, k);
+        RefuseCodeBytes(record, next.display_format, k);
     }
-    for (const auto& [setting, value] : board) {
-      std::string stored = setting->variable == kDisplayFormatVariable
-                               ? std::string(FormatInfo(form.format).name)
-                               : value;
-      WriteBoardSetting(kBoardFileName, setting->variable, stored);
+    for (const auto& [variable, value] : board) {
+      bool format = variable == kBoardSettingNames[0].variable;
+      WriteBoardSetting(host::kBoardSettingsFile, variable,
+                        format ? host::DisplayFormatName(next.display_format) : value);
     }
   });
   return 0;
@@ -417,18 +516,18 @@ int Help(const Options& options, const Printer& print) {
   if (options.words.size() > 2) throw UsageError("help takes one command");
   const CommandHelp* help = FindHelp(options.words[1]);
   if (help == nullptr) throw UsageError("no command is named " + VisibleHost(options.words[1]));
-  print.Out(help->text);
+  print.Out(HelpText(*help));
   return 0;
 }
 
-int Dispatch(const Options& options, std::string_view version, const Printer& print) {
+int Dispatch(const Options& options, std::string_view version, Printer& print) {
   if (options.version) {
     print.Out(std::string(kName) + " " + std::string(version) + "\n");
     return 0;
   }
   if (options.help) {
     const CommandHelp* help = options.words.empty() ? nullptr : FindHelp(options.words[0]);
-    print.Out(help != nullptr ? help->text : kUsage);
+    print.Out(help != nullptr ? HelpText(*help) : std::string(kUsage));
     return 0;
   }
   if (options.words.empty()) throw UsageError("no command given");
@@ -440,6 +539,12 @@ int Dispatch(const Options& options, std::string_view version, const Printer& pr
   if (FindHelp(command) == nullptr) throw UsageError("no command is named " + VisibleHost(command));
   if (options.directory && chdir(options.directory->c_str()) != 0)
     FailAt("cannot use the directory", *options.directory, errno);
+  if (options.directory) {
+    // The record's directory holds the board's settings file, and one of
+    // them is the terminal's charset.
+    host::UseBoardSettings(host::ReadBoardSettings(environ, ""));
+    print = Printer(host::DescribeTerminal(environ, host::Board().charset));
+  }
   if (command == "show") {
     AllowOnly(options, command, {.json = true});
     NoArguments(options);
@@ -462,7 +567,9 @@ int Dispatch(const Options& options, std::string_view version, const Printer& pr
 }  // namespace
 
 int RunSysop(std::span<const std::string> arguments, std::string_view version) {
-  const Printer print(host::DescribeTerminal(environ));
+  // The working directory's settings; --dir reads those of its own.
+  host::LoadBoardSettings(environ);
+  Printer print(host::DescribeTerminal(environ, host::Board().charset));
   int status;
   try {
     status = Dispatch(ParseOptions(arguments), version, print);

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "host/board_settings.h"
 #include "record/config_record.h"
 #include "screen/winning_screen.h"
 #include "support/pty_session.h"
@@ -114,18 +115,88 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
   EXPECT_NE(run.output.find("    \"LINE 5" + std::string(54, ' ') + "\",\n"), std::string::npos);
   std::string zeros;
   for (int i = 0; i < 60; ++i) zeros += "\\u0000";
-  const std::string tail = "    \"" + zeros + "\"\n" +
-                           "  ],\n"
-                           "  \"display_format\": \"at\",\n"
-                           "  \"display_extension\": \"BBS\",\n"
-                           "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.BBS\",\n" +
-                           "  \"display_file_path\": \"" + (dir / "c/DISP/hello1.bbs").string() +
-                           "\",\n" +
-                           "  \"display_file_exists\": true,\n"
-                           "  \"calls_until_winning_screen\": 9\n"
-                           "}\n";
+  const std::string tail =
+      "    \"" + zeros + "\"\n" +
+      "  ],\n"
+      "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.BBS\",\n" +
+      "  \"display_file_path\": \"" + (dir / "c/DISP/hello1.bbs").string() + "\",\n" +
+      "  \"display_file_exists\": true,\n"
+      "  \"calls_until_winning_screen\": 9,\n"
+      "  \"board_settings\": {\n"
+      "    \"VELLAMORINTH_DRIVE_C\": {\"value\": \"" +
+      (dir / "c").string() +
+      "\", \"source\": \"environment\", \"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_LOG\": {\"value\": null, \"source\": \"default\", "
+      "\"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_LOCK_SECONDS\": {\"value\": 30, \"source\": \"default\", "
+      "\"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_CHARSET\": {\"value\": null, \"source\": \"default\", "
+      "\"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_DISPLAY_FORMAT\": {\"value\": \"at\", \"source\": "
+      "\"default\", \"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_DISPLAY_EXTENSION\": {\"value\": null, \"source\": "
+      "\"default\", \"line\": null, \"problem\": null}\n"
+      "  },\n"
+      "  \"board_settings_problems\": []\n"
+      "}\n";
   ASSERT_GE(run.output.size(), tail.size());
   EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+}
+
+// The text view and the set help, made from the record's field table, byte
+// for byte.
+TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
+  ConfigRecord record = ReadyRecord();
+  record.BottomLines[5] = FixedText<kBottomLineSize>();
+  WriteRecord(record);
+  PlainRun show = Sysop({"show"});
+  EXPECT_EQ(show.exit_status, 0) << show.errors;
+  EXPECT_EQ(show.output, "Record file:          " + dir.path() + "/VELLA-M.dat\n" +
+                             "BBS name:             \"Night Owl BBS\"\n"
+                             "Sysop name:           \"Ada Sysop\"\n"
+                             "Total calls:          10\n"
+                             "Lucky call:           20\n"
+                             "Display directory:    \"C:\\DISP\"\n"
+                             "Hello name:           \"HELLO1\"\n"
+                             "Display file (DOS):   C:\\DISP\\HELLO1.BBS\n"
+                             "Display file here:    " +
+                             (dir / "c/DISP/HELLO1.BBS").string() +
+                             " (not there now)\n"
+                             "Calls until winning:  9\n"
+                             "Bottom lines:\n"
+                             "  1  \"LINE 1\"\n"
+                             "  2  \"LINE 2\"\n"
+                             "  3  \"LINE 3\"\n"
+                             "  4  \"LINE 4\"\n"
+                             "  5  \"LINE 5\"\n"
+                             "  6  (zero bytes: never set)\n"
+                             "Board settings:\n"
+                             "  VELLAMORINTH_DRIVE_C            " +
+                             (dir / "c").string() +
+                             " (environment)\n"
+                             "  VELLAMORINTH_LOG                none (default)\n"
+                             "  VELLAMORINTH_LOCK_SECONDS       30 (default)\n"
+                             "  VELLAMORINTH_CHARSET            the locale's (default)\n"
+                             "  VELLAMORINTH_DISPLAY_FORMAT     at (default)\n"
+                             "  VELLAMORINTH_DISPLAY_EXTENSION  the format's own (default)\n");
+  EXPECT_EQ(Sysop({"help", "set"}).output,
+            "Usage: vellamorinth-sysop set [--force] NAME=VALUE...\n"
+            "\n"
+            "Changes single settings and keeps every other byte of the file, the bytes\n"
+            "after the record too. Names: bbs-name, sysop-name, total-calls, lucky-call,\n"
+            "display-dir, hello-name, bottom-line-1 to bottom-line-6.\n"
+            "Texts are cut to their field (40 characters, 8 for hello-name, 60 for a\n"
+            "bottom line) with a warning; bottom lines have a to z upper-cased, as the\n"
+            "menu stores them. Numbers are whole numbers from -2147483648 to 2147483647.\n"
+            "One bad argument and nothing is written (exit status 2). A missing record\n"
+            "is created with zero bytes first, as the menu would.\n"
+            "\n"
+            "display-format (at, ansi, ctrl-a or plain) and display-extension (three\n"
+            "letters or digits) are the board's, written to vellamorinth.conf beside\n"
+            "the record. While the winning screen is up they are refused, as the lucky\n"
+            "call removes it under the name it has then; --force sets them anyway. A\n"
+            "bottom line that holds a byte the board's format reads as a code (ESC in\n"
+            "ansi, Ctrl-A in ctrl-a) is refused.\n");
 }
 
 TEST_F(SysopTest, CallsUntilTheWinningScreenWrapAt32Bits) {
@@ -154,8 +225,9 @@ TEST_F(SysopTest, CallsUntilTheWinningScreenWrapAt32Bits) {
     record.LuckyCall = c.lucky;
     WriteRecord(record);
     PlainRun json = Sysop({"show", "--json"});
-    EXPECT_NE(json.output.find("\"calls_until_winning_screen\": " + std::to_string(c.calls) + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        json.output.find("\"calls_until_winning_screen\": " + std::to_string(c.calls) + ",\n"),
+        std::string::npos)
         << json.output;
     PlainRun text = Sysop({"show"});
     EXPECT_EQ(text.output.find("the count must wrap") != std::string::npos,
@@ -522,21 +594,27 @@ TEST_F(SysopTest, PreviewPngDrawsAPicture) {
 // The board's display format, as show names it and preview writes it.
 TEST_F(SysopTest, ShowAndPreviewFollowTheDisplayFormat) {
   WriteRecord(ReadyRecord());
-  PlainRun show = Sysop({"show"}, {"VELLAMORINTH_DISPLAY_FORMAT=ctrl-a"});
-  EXPECT_NE(show.output.find("Display format:       ctrl-a, extension MSG\n"
-                             "Display file (DOS):   C:\\DISP\\HELLO1.MSG\n"),
-            std::string::npos)
+  dir.Write("vellamorinth.conf", "VELLAMORINTH_DISPLAY_FORMAT=ctrl-a\n");
+  PlainRun show = Sysop({"show"});
+  EXPECT_NE(show.output.find("Display file (DOS):   C:\\DISP\\HELLO1.MSG\n"), std::string::npos)
+      << show.output;
+  EXPECT_NE(
+      show.output.find("  VELLAMORINTH_DISPLAY_FORMAT     ctrl-a (vellamorinth.conf line 1)\n"),
+      std::string::npos)
       << show.output;
   PlainRun json = Sysop({"show", "--json"},
                         {"VELLAMORINTH_DISPLAY_FORMAT=ansi", "VELLAMORINTH_DISPLAY_EXTENSION=gr1"});
-  EXPECT_NE(json.output.find("  \"display_format\": \"ansi\",\n"
-                             "  \"display_extension\": \"gr1\",\n"
-                             "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.gr1\",\n"),
+  EXPECT_NE(json.output.find("  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.gr1\",\n"),
             std::string::npos)
       << json.output;
+  EXPECT_NE(json.output.find("\"VELLAMORINTH_DISPLAY_FORMAT\": {\"value\": \"ansi\", \"source\": "
+                             "\"environment\""),
+            std::string::npos)
+      << json.output;
+  dir.Write("vellamorinth.conf", "");
   for (DisplayFormat format :
        {DisplayFormat::kAnsi, DisplayFormat::kCtrlA, DisplayFormat::kPlain}) {
-    std::string name(FormatInfo(format).name);
+    std::string name(host::DisplayFormatName(format));
     SCOPED_TRACE(name);
     std::string expected = WinningScreenBytes(ReadyRecord(), format);
     EXPECT_EQ(Sysop({"preview", "--raw"}, {"VELLAMORINTH_DISPLAY_FORMAT=" + name}).output,
@@ -609,14 +687,14 @@ TEST_F(SysopTest, AChangeOfFormatWhileTheScreenIsUp) {
             "# the board\nVELLAMORINTH_DRIVE_C=/srv\nVELLAMORINTH_DISPLAY_FORMAT=ansi\n");
   EXPECT_EQ(RecordInFile(dir.Read(kRecord)).LuckyCall, 30);
 
-  PlainRun check = Sysop({"check"}, {"VELLAMORINTH_DISPLAY_FORMAT=ansi"});
+  PlainRun check = Sysop({"check"});  // the format as vellamorinth.conf has it now
   EXPECT_NE(check.output.find("warning: " + (dir / "c/DISP/HELLO1.BBS").string() +
                               " is a winning screen in the at format, left by a change of "
                               "format"),
             std::string::npos)
       << check.output;
   dir.Write("c/DISP/HELLO1.BBS", "the sysop's own hello screen");
-  check = Sysop({"check"}, {"VELLAMORINTH_DISPLAY_FORMAT=ansi"});
+  check = Sysop({"check"});
   EXPECT_EQ(check.output.find("left by a change of format"), std::string::npos) << check.output;
 }
 
