@@ -255,6 +255,13 @@ std::string_view CharsetName(Charset charset) {
   return "utf-8";
 }
 
+std::string_view SettingsFileLineName(std::string_view line) {
+  line = TrimmedBlanks(line);
+  size_t equals = line.find('=');
+  if (line.empty() || line[0] == '#' || equals == std::string_view::npos) return {};
+  return TrimmedBlanks(line.substr(0, equals));
+}
+
 std::string_view DisplayFormatName(DisplayFormat format) {
   return kFormats[static_cast<size_t>(format)].name;
 }

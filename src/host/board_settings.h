@@ -96,6 +96,11 @@ void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings);
 void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
                       BoardSettings& settings);
 
+// The name a line of the settings file sets, the blanks around it dropped
+// as the reading drops them; empty for a blank line, a comment and a line
+// that is not NAME=value.
+std::string_view SettingsFileLineName(std::string_view line);
+
 // A format's name as the setting spells it, and its file's own extension.
 std::string_view DisplayFormatName(DisplayFormat format);
 std::string_view DisplayFormatExtension(DisplayFormat format);

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/board_settings.h"
 #include "host/failure.h"
 #include "host/file.h"
-#include "text/blanks.h"
 
 namespace vella::sysop {
 
@@ -20,10 +20,7 @@ std::string WithBoardSetting(std::string_view text, std::string_view name, std::
     size_t end = text.find('\n');
     std::string_view current = text.substr(0, end == std::string_view::npos ? text.size() : end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    size_t equals = current.find('=');
-    bool names_it = !current.starts_with('#') && equals != std::string_view::npos &&
-                    TrimBlanks(current.substr(0, equals)) == name;
-    if (!names_it) {
+    if (host::SettingsFileLineName(current) != name) {
       out += current;
       out += '\n';
     } else if (!set) {

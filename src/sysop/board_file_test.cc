@@ -15,6 +15,7 @@ TEST(BoardFileTest, OneLineIsSetAndEveryOtherKept) {
       {"# mine\nD=1", "# mine\nD=1\nF=ansi\n"},
       {"D=1\n F =at\nE=2\nF=plain\n", "D=1\nF=ansi\nE=2\n"},
       {"#F=at\nFF=at\n", "#F=at\nFF=at\nF=ansi\n"},
+      {"\tF\t= at\r\n # F=at\n", "F=ansi\n # F=at\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
