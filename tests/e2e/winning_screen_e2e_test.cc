@@ -129,6 +129,7 @@ TEST_F(WinningScreenE2eTest, EachFormatWritesAndRemovesItsOwnNameOnly) {
     std::vector<std::string> env;
     const char* file;  // as found or created
     DisplayFormat format;
+    const char* settings_file = nullptr;  // vellamorinth.conf beside the record
   };
   const Case cases[] = {
       {{}, "hello1.bbs", DisplayFormat::kAt},
@@ -138,12 +139,15 @@ TEST_F(WinningScreenE2eTest, EachFormatWritesAndRemovesItsOwnNameOnly) {
       {{"VELLAMORINTH_DISPLAY_FORMAT=ansi", "VELLAMORINTH_DISPLAY_EXTENSION=gr1"},
        "HELLO1.gr1",
        DisplayFormat::kAnsi},
+      {{}, "hello1.msg", DisplayFormat::kCtrlA, "VELLAMORINTH_DISPLAY_FORMAT=ctrl-a\n"},
   };
   const std::vector<std::string> own = {"hello1.bbs", "hello1.ans", "hello1.msg", "hello1.asc"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::filesystem::remove_all(board / "bbs");
     for (const std::string& name : own) board.Write("bbs/disp/" + name, "the sysop's own");
+    std::filesystem::remove(board / "work/vellamorinth.conf");
+    if (c.settings_file) board.Write("work/vellamorinth.conf", c.settings_file);
     WriteRecord(98, 100);
     for (int run = 0; run < 2; ++run) {
       PtySession session(Run(c.env));
@@ -168,6 +172,7 @@ TEST_F(WinningScreenE2eTest, EachFormatWritesAndRemovesItsOwnNameOnly) {
         expected.erase("bbs/disp/"s + c.file);
       }
       expected.insert({"bbs", "bbs/disp", "work", RecordPath("work")});
+      if (c.settings_file) expected.insert("work/vellamorinth.conf");
       EXPECT_EQ(board.List(), expected) << "run " << run;
     }
   }
