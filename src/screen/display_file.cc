@@ -1,25 +1,41 @@
 #include "screen/display_file.h"
 
+#include <errno.h>
+
+#include <cstring>
 #include <string_view>
 
 #include "console/command.h"
+#include "host/dos_path.h"
 #include "host/event_log.h"
 #include "host/failure.h"
 #include "host/text.h"
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 
 namespace vella {
 
 using host::TrimBlanks;
 
+std::optional<std::string> HelloNameProblem(std::string_view hello) {
+  hello = TrimBlanks(hello);
+  if (hello.empty()) return "no hello screen name is set";
+  if (hello.find_first_of("*?") != std::string_view::npos)
+    return "the hello screen name holds a wildcard";
+  // Anything more would name a file outside the display directory, or
+  // another extension.
+  if (hello.find_first_of("\\/:.") != std::string_view::npos)
+    return "the hello screen name is more than a name: it holds \\, /, : or .";
+  return std::nullopt;
+}
+
 std::string DisplayFilePath(const ConfigRecord& record) {
   std::string directory(TrimBlanks(record.DisplayDir.Text()));
   if (directory.empty()) Fail("no display directory is set");
   if (directory.back() != '\\') directory += '\\';
-  std::string base(TrimBlanks(record.HelloName.Text()));
-  if (base.empty()) Fail("no hello screen name is set");
-  if (base.find_first_of("*?") != std::string::npos) Fail("the hello screen name holds a wildcard");
-  return directory + base + ".BBS";
+  std::string hello = record.HelloName.Text();
+  if (std::optional<std::string> problem = HelloNameProblem(hello)) Fail(*problem);
+  return directory + std::string(TrimBlanks(hello)) + ".BBS";
 }
 
 std::string DisplayFilePath() { return DisplayFilePath(Config); }
@@ -29,6 +45,44 @@ void RemoveWinningScreen() {
   std::string said = RunCommand(command_line);
   LogCallEvent(said.empty() ? "winning screen removed (" + command_line + ")"
                             : "winning screen removal (" + command_line + "): " + said);
+}
+
+std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
+  try {
+    host::Place place = host::HostPlace(DisplayFilePath(record));
+    if (host::FileHolds(place, WinningScreenBytes(record))) return place;
+  } catch (const Failure&) {
+    // No name, no screen of ours under it.
+  }
+  return std::nullopt;
+}
+
+bool JustAfterTheLuckyCall(const ConfigRecord& record) {
+  // A removal that failed is tried again on these calls; the sysop, who
+  // finds the failure in the log, has them to mend its cause.
+  constexpr uint32_t kCalls = 20;
+  uint32_t past = static_cast<uint32_t>(record.TotalCalls) - static_cast<uint32_t>(record.LuckyCall);
+  return past >= 1 && past <= kCalls;
+}
+
+void RemoveWinningScreenLeftUp() {
+  std::optional<host::Place> place = WinningScreenLeftUp(Config);
+  if (!place) return;
+  host::Removal removal = host::RemoveRegularFile(*place);
+  int error = errno;
+  std::string path = place->Joined();
+  switch (removal) {
+    case host::Removal::kRemoved:
+      LogCallEvent("winning screen left up after the lucky call removed: " + path);
+      break;
+    case host::Removal::kMissing:  // another line's call was first
+      break;
+    case host::Removal::kNotRegular:
+    case host::Removal::kRefused:
+      LogCallEvent("winning screen left up after the lucky call: cannot remove " + path + ": " +
+                   std::strerror(error));
+      break;
+  }
 }
 
 void LogCallEvent(const std::string& event) {

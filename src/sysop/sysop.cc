@@ -13,6 +13,7 @@
 #include "host/failure.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
+#include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "sysop/png.h"
 #include "sysop/preview.h"
@@ -39,7 +40,8 @@ constexpr std::string_view kUsage =
     "  check                  say what the next runs will need, one finding a line\n"
     "  preview [--raw | --png FILE]\n"
     "                         show the winning screen the next writing run writes\n"
-    "  set NAME=VALUE...      change settings, keeping every other byte\n"
+    "  set [--force] NAME=VALUE...\n"
+    "                         change settings, keeping every other byte\n"
     "  help COMMAND           more about one command\n"
     "\n"
     "Options:\n"
@@ -97,7 +99,7 @@ constexpr CommandHelp kCommandHelp[] = {
      "--raw      the display file's exact bytes on standard output\n"
      "--png FILE the screen drawn as a picture (needs libansilove at build time)\n"},
     {"set",
-     "Usage: vellamorinth-sysop set NAME=VALUE...\n"
+     "Usage: vellamorinth-sysop set [--force] NAME=VALUE...\n"
      "\n"
      "Changes single settings and keeps every other byte of the file, the bytes\n"
      "after the record too. Names: bbs-name, sysop-name, total-calls, lucky-call,\n"
@@ -106,7 +108,11 @@ constexpr CommandHelp kCommandHelp[] = {
      "bottom line) with a warning; bottom lines have a to z upper-cased, as the\n"
      "menu stores them. Numbers are whole numbers from -2147483648 to 2147483647.\n"
      "One bad argument and nothing is written (exit status 2). A missing record\n"
-     "is created with zero bytes first, as the menu would.\n"},
+     "is created with zero bytes first, as the menu would.\n"
+     "\n"
+     "While a winning screen is up, display-dir and hello-name are refused (exit\n"
+     "status 2): the lucky call would remove a file of the new name and leave the\n"
+     "screen. --force changes them all the same.\n"},
 };
 
 void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -133,6 +139,7 @@ struct Options {
   bool version = false;
   bool json = false;
   bool raw = false;
+  bool force = false;
   std::optional<std::string> png;
   std::vector<std::string> words;  // the command and its arguments
 };
@@ -158,6 +165,8 @@ Options ParseOptions(std::span<const std::string> arguments) {
       options.json = true;
     } else if (argument == "--raw") {
       options.raw = true;
+    } else if (argument == "--force") {
+      options.force = true;
     } else if (argument == "--dir") {
       options.directory = value("--dir");
     } else if (argument.starts_with("--dir=")) {
@@ -181,13 +190,15 @@ const CommandHelp* FindHelp(std::string_view command) {
 }
 
 // Options that belong to other commands are a mistake, not something to ignore.
-void AllowOnly(const Options& options, std::string_view command, bool json, bool raw, bool png) {
+void AllowOnly(const Options& options, std::string_view command, bool json, bool raw, bool png,
+               bool force = false) {
   auto refuse = [&](bool given, std::string_view option) {
     if (given) throw UsageError(std::string(option) + " does not go with " + std::string(command));
   };
   refuse(options.json && !json, "--json");
   refuse(options.raw && !raw, "--raw");
   refuse(options.png.has_value() && !png, "--png");
+  refuse(options.force && !force, "--force");
 }
 
 void NoArguments(const Options& options) {
@@ -196,10 +207,28 @@ void NoArguments(const Options& options) {
 }
 
 std::string RecordName() {
-  std::string name = FindRecordFile().value_or(kConfigFileName);
+  std::string name = FindConfigFile().value_or(kConfigFileName);
   char here[PATH_MAX];
   if (getcwd(here, sizeof here) == nullptr) return name;
   return std::string(here) + "/" + name;
+}
+
+// The display file's DOS name; none when the record gives it none.
+std::optional<std::string> DisplayFileName(const ConfigRecord& record) {
+  try {
+    return DisplayFilePath(record);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
+// The winning screen a writing run left up for `record`, by its path here.
+std::optional<std::string> WinningScreenUp(const ConfigRecord& record) {
+  if (std::optional<host::Place> place = WinningScreenLeftUp(record)) return place->Joined();
+  // Its bytes may have changed since (a bottom line set): the count says it is up.
+  DisplayFileInfo info = LocateDisplayFile(record);
+  if (info.exists && CallsUntilWinningScreen(record).screen_up) return info.path;
+  return std::nullopt;
 }
 
 int Show(const Options& options) {
@@ -210,7 +239,7 @@ int Show(const Options& options) {
 
 int Check() {
   ConfigRecord record = ReadRecord();
-  std::vector<Finding> findings = CheckBoard(record, *FindRecordFile());
+  std::vector<Finding> findings = CheckBoard(record, *FindConfigFile());
   bool colour = ColourWanted();
   bool problem = false;
   for (const Finding& finding : findings) {
@@ -253,7 +282,21 @@ int Set(const Options& options) {
   std::vector<std::string> warnings;
   std::vector<Change> changes = ParseSettings(std::span(options.words).subspan(1), warnings);
   for (const std::string& warning : warnings) Say("warning: " + warning);
-  UpdateRecord([&](ConfigRecord& record) { ApplyChanges(changes, record); });
+  UpdateRecord([&](ConfigRecord& record) {
+    ConfigRecord before = record;
+    ApplyChanges(changes, record);
+    if (record.HelloName != before.HelloName) {
+      if (std::optional<std::string> problem = HelloNameProblem(record.HelloName.Text()))
+        throw UsageError("hello-name: " + *problem);
+    }
+    if (options.force || DisplayFileName(record) == DisplayFileName(before)) return;
+    // The lucky call would delete the file of the new name, and this one
+    // would greet every later caller as the winner.
+    if (std::optional<std::string> up = WinningScreenUp(before))
+      throw UsageError("the winning screen " + VisibleHost(*up) +
+                       " is up; the lucky call removes it under its present name: change "
+                       "display-dir or hello-name after that call, or remove it and use --force");
+  });
   return 0;
 }
 
@@ -304,7 +347,7 @@ int Dispatch(const Options& options, std::string_view version) {
     NoArguments(options);
     return Preview(options);
   }
-  AllowOnly(options, command, false, false, false);
+  AllowOnly(options, command, false, false, false, true);
   return Set(options);
 }
 
@@ -325,7 +368,6 @@ int RunSysop(std::span<const std::string> arguments, std::string_view version) {
     Say(error.what());
     status = 1;
   }
-  CloseAllFiles();
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Say(std::string("cannot write the output: ") + std::strerror(errno));
     return 1;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -67,20 +68,20 @@ class BusyBoardTest : public ::testing::Test {
   TempDir board;
 };
 
-// With the lucky call L, the run that counts L - 1 writes the screen during
-// its pause's end, and the run that counts L removes it. However the two
-// overlap, the screen is written first and removed afterwards, and calls
-// that only count are not held up by the pause.
-TEST_F(BusyBoardTest, TheLuckyCallRemovesTheScreenHoweverItOverlapsTheWriter) {
-  enum class Overlap { kLuckyCallInThePause, kKeyEndsThePauseWhileItWaits, kBothAtOnce };
+// With the lucky call L, the run that counts L - 1 writes the screen at its
+// pause's end, under the record's lock and only while the count is still
+// L - 1; the run that counts L removes it. However the two overlap, no screen
+// is up once both have ended, and calls that only count are not held up by
+// the pause.
+TEST_F(BusyBoardTest, NoScreenOutlivesTheLuckyCallHoweverItOverlapsTheWriter) {
+  enum class Overlap { kLuckyCallInThePause, kKeyEndsThePauseFirst, kBothAtOnce };
   struct Case {
     const char* name;
     Overlap overlap;
   };
-  const Case cases[] = {
-      {"the lucky call comes in the pause", Overlap::kLuckyCallInThePause},
-      {"a key ends the pause while it waits", Overlap::kKeyEndsThePauseWhileItWaits},
-      {"both calls at once", Overlap::kBothAtOnce}};
+  const Case cases[] = {{"the lucky call comes in the pause", Overlap::kLuckyCallInThePause},
+                        {"a key ends the pause first", Overlap::kKeyEndsThePauseFirst},
+                        {"both calls at once", Overlap::kBothAtOnce}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteRecord(98, 100);
@@ -95,8 +96,6 @@ TEST_F(BusyBoardTest, TheLuckyCallRemovesTheScreenHoweverItOverlapsTheWriter) {
       bool first_wrote = first.RowText(10).find(kMessage) != std::string::npos;
       bool second_wrote = second.RowText(10).find(kMessage) != std::string::npos;
       EXPECT_NE(first_wrote, second_wrote);
-      // The lucky one found the screen to delete.
-      EXPECT_EQ((first_wrote ? second : first).RowText(1), std::string(80, ' '));
       EXPECT_EQ(TotalCalls(), 100);
       EXPECT_FALSE(board.Exists(kScreen));
       continue;
@@ -104,8 +103,14 @@ TEST_F(BusyBoardTest, TheLuckyCallRemovesTheScreenHoweverItOverlapsTheWriter) {
     PtySession writer(OnTerminal());
     ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
     Clock::time_point shown = Clock::now();
+    if (c.overlap == Overlap::kKeyEndsThePauseFirst) {
+      writer.Send("x");
+      ASSERT_TRUE(writer.WaitForExit());
+      EXPECT_EQ(board.Read(kScreen).size(), 1719u);
+    }
     PtySession lucky(OnTerminal());
-    ASSERT_TRUE(PumpUntil(lucky, [&] { return TotalCalls() == 100; }));
+    ASSERT_TRUE(lucky.WaitForExit());
+    EXPECT_EQ(TotalCalls(), 100);
     // A call that only counts goes through while the writer pauses.
     Clock::time_point started = Clock::now();
     PtySession ordinary(OnTerminal());
@@ -113,27 +118,21 @@ TEST_F(BusyBoardTest, TheLuckyCallRemovesTheScreenHoweverItOverlapsTheWriter) {
     Clock::duration ordinary_took = Clock::now() - started;
     EXPECT_LT(ordinary_took, milliseconds(1000));
     EXPECT_EQ(TotalCalls(), 101);
-    lucky.Pump(milliseconds(200));
-    EXPECT_EQ(lucky.ExitStatus(), -1);  // waiting for the writer
-    EXPECT_FALSE(board.Exists(kScreen));
-    if (c.overlap == Overlap::kKeyEndsThePauseWhileItWaits) writer.Send("x");
     ASSERT_TRUE(writer.WaitForExit());
     Clock::duration writer_took = Clock::now() - shown;
-    ASSERT_TRUE(lucky.WaitForExit());
-    Clock::duration lucky_took = Clock::now() - shown;
     EXPECT_EQ(writer.ExitStatus(), 0);
     EXPECT_EQ(lucky.ExitStatus(), 0);
-    EXPECT_EQ(lucky.RowText(1), std::string(80, ' '));  // no "File not found"
+    // The lucky call found the screen to delete, or found none yet, as DOS says.
+    EXPECT_EQ(lucky.RowText(1).substr(0, 14), c.overlap == Overlap::kKeyEndsThePauseFirst
+                                                  ? std::string(14, ' ')
+                                                  : "File not found");
+    EXPECT_EQ(writer.RowText(3), std::string(80, ' '));  // no error
     EXPECT_FALSE(board.Exists(kScreen));
     EXPECT_EQ(board.Names(), (std::vector<std::string>{"bbs", "work"}));
-    if (c.overlap == Overlap::kKeyEndsThePauseWhileItWaits) {
-      EXPECT_LT(writer_took, milliseconds(2500));
-    }
     using std::chrono::duration_cast;
     std::cout << c.name << ": an ordinary call took "
               << duration_cast<milliseconds>(ordinary_took).count() << " ms; the writer ended "
-              << duration_cast<milliseconds>(writer_took).count() << " ms and the lucky call "
-              << duration_cast<milliseconds>(lucky_took).count() << " ms after the message\n";
+              << duration_cast<milliseconds>(writer_took).count() << " ms after the message\n";
   }
 }
 
@@ -249,45 +248,44 @@ TEST_F(BusyBoardTest, AKillDuringTheWriteLeavesTheOldScreenOrTheNew) {
   EXPECT_EQ(board.Read(kScreen), new_screen);
 }
 
-// A lock another process holds: a run waits for it at most the limit, and
-// only the runs that need it wait at all.
+// A lock another process holds: a run waits for it at most the limit. The
+// writer waits for it again after its pause, to decide under it.
 TEST_F(BusyBoardTest, ALockNotGrantedWithinTheLimitIsAFailure) {
-  enum class Held { kRecord, kDisplayFile };
   struct Case {
     const char* name;
-    Held held;
     int32_t total_calls;  // before the run; the lucky call is 100
-    bool fails;           // else the run goes through at once
+    bool in_the_pause;    // taken once the writer shows its message
     int32_t total_after;
   };
   const Case cases[] = {
-      {"the record, an ordinary call", Held::kRecord, 41, true, 41},
-      {"the display file, the lucky call", Held::kDisplayFile, 99, true, 100},
-      {"the display file, an ordinary call", Held::kDisplayFile, 41, false, 42},
+      {"an ordinary call", 41, false, 41},
+      {"the lucky call", 99, false, 99},
+      {"the writer after its pause", 98, true, 99},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteRecord(c.total_calls, 100);
     board.Write(kScreen, "the screen");
-    HeldLock lock(board / RecordPath("work"), c.held == Held::kRecord ? 0 : 496,
-                  c.held == Held::kRecord ? 496 : 1);
+    std::optional<HeldLock> lock;
+    if (!c.in_the_pause) lock.emplace(board / RecordPath("work"), 0, 496);
     Clock::time_point start = Clock::now();
     PtySession s(OnTerminal({"VELLAMORINTH_LOCK_SECONDS=1"}));
+    if (c.in_the_pause) {
+      ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
+      lock.emplace(board / RecordPath("work"), 0, 496);
+      start = Clock::now();
+      s.Send("x");
+    }
     ASSERT_TRUE(s.WaitForExit(milliseconds(5000)));
     Clock::duration took = Clock::now() - start;
-    lock.Release();
+    lock.reset();
     EXPECT_EQ(s.ExitStatus(), 0);
-    if (c.fails) {
-      EXPECT_EQ(s.RowText(3).substr(4, 35), "Unexpected Error.... contact author");
-      EXPECT_GE(took, milliseconds(950));
-      EXPECT_LT(took, milliseconds(2500));
-    } else {
-      EXPECT_EQ(s.RowText(3), std::string(80, ' '));
-      EXPECT_LT(took, milliseconds(900));
-    }
+    EXPECT_EQ(s.RowText(3).substr(4, 35), "Unexpected Error.... contact author");
+    EXPECT_GE(took, milliseconds(950));
+    EXPECT_LT(took, milliseconds(2500));
     EXPECT_EQ(TotalCalls(), c.total_after);
     EXPECT_EQ(board.Read(kScreen), "the screen");
-    std::cout << "lock on " << c.name << " held elsewhere, limit 1 s: ended after "
+    std::cout << "lock held elsewhere for " << c.name << ", limit 1 s: ended after "
               << std::chrono::duration_cast<milliseconds>(took).count() << " ms\n";
   }
 }

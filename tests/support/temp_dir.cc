@@ -134,6 +134,10 @@ HeldLock::HeldLock(const fs::path& file, off_t start, off_t length)
   EXPECT_EQ(fcntl(fd_, F_SETLK, &lock), 0) << "cannot lock " << file;
 }
 
+void HeldLock::Write(off_t offset, std::string_view bytes) {
+  EXPECT_EQ(pwrite(fd_, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+}
+
 void HeldLock::Release() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

@@ -83,6 +83,9 @@ class HeldLock {
   ~HeldLock() { Release(); }
   HeldLock(const HeldLock&) = delete;
   HeldLock& operator=(const HeldLock&) = delete;
+  // Writes `bytes` at `offset` of the file while holding the lock, as a run
+  // would (through the lock's own descriptor, so it stays held).
+  void Write(off_t offset, std::string_view bytes);
   void Release();
 
  private:
