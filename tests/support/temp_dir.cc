@@ -95,6 +95,10 @@ void TempDir::MakeImmutable(std::string_view relative) {
   ASSERT_LT(fd, 0) << path << " is still writable";
 }
 
+void TempDir::MakeMutable(std::string_view relative) {
+  ASSERT_TRUE(SetImmutable(*this / relative, false)) << "cannot clear " << relative;
+}
+
 ScopedChdir::ScopedChdir(const fs::path& path) : previous_(fs::current_path()) {
   fs::current_path(path);
 }

@@ -41,6 +41,8 @@ class TempDir {
   // Sets the immutable flag (chattr +i): not even root may write the file.
   // Fails the test when the file system has no such flag.
   void MakeImmutable(std::string_view relative);
+  // Clears the flag again: the file or directory is as it was.
+  void MakeMutable(std::string_view relative);
 
  private:
   std::string path_;
