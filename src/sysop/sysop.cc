@@ -213,13 +213,10 @@ std::string RecordName() {
   return std::string(here) + "/" + name;
 }
 
-// The display file's DOS name; none when the record gives it none.
+// The display file as this machine finds it (letter case aside, as DOS
+// names are); none when the record gives it no name here.
 std::optional<std::string> DisplayFileName(const ConfigRecord& record) {
-  try {
-    return DisplayFilePath(record);
-  } catch (const Failure&) {
-    return std::nullopt;
-  }
+  return LocateDisplayFile(record).path;
 }
 
 // The winning screen a writing run left up for `record`, by its path here.
