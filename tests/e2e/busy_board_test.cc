@@ -313,10 +313,17 @@ TEST_F(BusyBoardTest, TheScreenFollowsTheCountWhenTheOutputFails) {
       options.program = "/bin/sh";
       options.args = {"-c", std::string("exec \"$0\" >/dev/full"), VELLA_BINARY};
     }
+    options.env.push_back("VELLAMORINTH_LOG=" + (board / "events.log").string());
+    std::filesystem::remove(board / "events.log");
     Clock::time_point start = Clock::now();
     PlainRun run = RunWithoutTerminal(options);
     EXPECT_LT(Clock::now() - start, milliseconds(2000));  // the pause is 3 s
     EXPECT_EQ(run.exit_status, 0);
+    // The message, the report and the end all fail alike: said once.
+    std::string log = board.Read("events.log");
+    size_t failure = log.find("failure: cannot write to the screen");
+    EXPECT_NE(failure, std::string::npos) << log;
+    EXPECT_EQ(log.find("failure:", failure + 1), std::string::npos) << log;
     EXPECT_EQ(TotalCalls(), c.total_calls + 1);
     if (c.total_calls == 98) {
       EXPECT_EQ(board.Read(kScreen).size(), 1719u);
@@ -324,6 +331,61 @@ TEST_F(BusyBoardTest, TheScreenFollowsTheCountWhenTheOutputFails) {
       EXPECT_FALSE(board.Exists(kScreen));
     }
   }
+}
+
+// The screen write fails once in the pause (a launcher's non-blocking pipe,
+// full for a moment) and the output then recovers: the screen is written,
+// and the failure is still reported, on the screen and in the log, once.
+TEST_F(BusyBoardTest, AnOutputThatFailsOnceInThePauseIsStillReported) {
+  WriteRecord(98, 100);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);  // shared with the run
+  fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+  int keys[2];  // no key comes, and the keyboard stays open
+  ASSERT_EQ(pipe(keys), 0);
+  fcntl(keys[1], F_SETFD, FD_CLOEXEC);
+  PlainRunOptions options = Plain("", {"VELLAMORINTH_LOG=" + (board / "events.log").string()});
+  options.program = "/bin/sh";
+  const std::string in = std::to_string(keys[0]), out = std::to_string(ends[1]);
+  options.args = {"-c", "exec \"$0\" <&" + in + " >&" + out + " " + in + "<&- " + out + ">&-",
+                  VELLA_BINARY};
+  pid_t pid = StartWithoutTerminal(options);
+  std::string output;
+  char buffer[65536];
+  while (output.find(kMessage) == std::string::npos) {
+    ssize_t n = read(ends[0], buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  {
+    // The writer, once its pause has failed, waits here for the record.
+    HeldLock lock(board / RecordPath("work"), 0, 496);
+    std::string fill(4096, 'f');
+    while (write(ends[1], fill.data(), fill.size()) > 0) {
+    }
+    kill(pid, SIGWINCH);  // a redraw: the write that fails
+    std::this_thread::sleep_for(milliseconds(300));
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    while (read(ends[0], buffer, sizeof buffer) > 0) {
+    }
+    fcntl(ends[0], F_SETFL, 0);
+  }
+  close(ends[1]);
+  close(keys[0]);
+  output.clear();
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<size_t>(n));
+  close(ends[0]);
+  close(keys[1]);
+  EXPECT_EQ(WaitForRun(pid), 0);
+  EXPECT_EQ(TotalCalls(), 99);
+  EXPECT_EQ(board.Read(kScreen).size(), 1719u);
+  EXPECT_NE(output.find("Unexpected"), std::string::npos) << output;
+  std::string log = board.Read("events.log");
+  size_t failure = log.find("failure: cannot write to the screen");
+  EXPECT_NE(failure, std::string::npos) << log;
+  EXPECT_EQ(log.find("failure:", failure + 1), std::string::npos) << log;
 }
 
 }  // namespace
