@@ -33,7 +33,9 @@ TEST(EventLogTest, OneLineWithLocalTimeAndPid) {
       // A record's text may hold any byte: the event stays one line, nothing
       // in it acts on a terminal (8-bit controls included), and a DOS name
       // keeps its backslashes.
-      {"UTC0", 0, "del C:\\A\nB\r\x1b[2J\x7f\x01 \xe9\x9b" "2J\x80\x9f\xa0~",
+      {"UTC0", 0,
+       "del C:\\A\nB\r\x1b[2J\x7f\x01 \xe9\x9b"
+       "2J\x80\x9f\xa0~",
        "1970-01-01T00:00:00+00:00 vellamorinth[42]: "
        "del C:\\A\\x0AB\\x0D\\x1B[2J\\x7F\\x01 \\xE9\\x9B2J\\x80\\x9F\\xA0~\n"},
   };
@@ -109,9 +111,9 @@ TEST(LockLimitTest, AWholeNumberOfSecondsFrom1To3600ElseThirtyAndLogged) {
     bool logged;
   };
   const Case cases[] = {
-      {nullptr, 30, false}, {"1", 1, false},      {"3600", 3600, false}, {"0005", 5, false},
-      {"abc", 30, true},    {"-5", 30, true},     {"5 ", 30, true},      {" 5", 30, true},
-      {"", 30, true},       {"0", 30, true},      {"3601", 30, true},    {"1000000", 30, true},
+      {nullptr, 30, false}, {"1", 1, false},           {"3600", 3600, false}, {"0005", 5, false},
+      {"abc", 30, true},    {"-5", 30, true},          {"5 ", 30, true},      {" 5", 30, true},
+      {"", 30, true},       {"0", 30, true},           {"3601", 30, true},    {"1000000", 30, true},
       {"2.5", 30, true},    {"99999999999", 30, true},
   };
   for (const Case& c : cases) {
@@ -122,8 +124,9 @@ TEST(LockLimitTest, AWholeNumberOfSecondsFrom1To3600ElseThirtyAndLogged) {
     EXPECT_EQ(LockLimitProblem().has_value(), c.logged);
     EXPECT_EQ(dir.Exists("events.log"), c.logged);
     if (c.logged) {
-      EXPECT_NE(dir.Read("events.log").find("VELLAMORINTH_LOCK_SECONDS=" + std::string(c.value) +
-                                            " is not a whole number of seconds from 1 to 3600"),
+      EXPECT_NE(dir.Read("events.log")
+                    .find("VELLAMORINTH_LOCK_SECONDS=" + std::string(c.value) +
+                          " is not a whole number of seconds from 1 to 3600"),
                 std::string::npos);
     }
   }

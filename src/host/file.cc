@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <poll.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,7 +203,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // Whether the directory `directory` is `root` or lies beneath it: its
 // parents, one by one, up to the top of the file system.
 bool IsBeneath(int directory, int root) {
-  struct stat top {}, here {};
+  struct stat top {
+  }, here{};
   if (fstat(root, &top) != 0 || fstat(directory, &here) != 0) return false;
   File current;
   for (int fd = directory; !SameFile(here, top); fd = current.fd()) {
@@ -282,8 +283,8 @@ class TemporaryFile {
   TemporaryFile(const Parent& parent, mode_t mode) : directory_(parent.directory.fd()) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       name_ = TemporaryName(parent.name, attempt);
-      int fd = openat(directory_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      mode);
+      int fd = openat(directory_, name_.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (fd >= 0) {
         file_ = File(fd);
         return;
@@ -418,7 +419,8 @@ void ReplaceFile(const Place& place, std::string_view bytes, std::string_view wh
   // The file's own permission decides, as it would for a rewrite in place.
   File existing;
   if (replacing) {
-    existing = File(openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    existing =
+        File(openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!existing.is_open()) Fail("cannot write " + std::string(what) + Because());
   }
   // Other links to the file would keep the old screen.

@@ -189,16 +189,15 @@ TEST_F(DisplayFileWriteTest, TheTemporaryFileIsNewAndOnDiskBeforeTheRename) {
                line.find("\"" + temporary + "\"") != std::string::npos &&
                line.find("\"HELLO1.BBS\"") != std::string::npos) {
       steps.push_back("rename");
-    } else if (line.find("openat(" + directory + ", \".\", ") !=
-               std::string::npos) {
+    } else if (line.find("openat(" + directory + ", \".\", ") != std::string::npos) {
       std::smatch opened;
       if (std::regex_search(line, opened, std::regex(R"(= (\d+)$)"))) file = opened[1];
       steps.push_back("open the directory");
     }
   }
   // The second fsync is the directory's.
-  EXPECT_EQ(steps, (std::vector<std::string>{"create", "fsync", "rename", "open the directory",
-                                             "fsync"}))
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"create", "fsync", "rename", "open the directory", "fsync"}))
       << board.Read("trace");
 }
 

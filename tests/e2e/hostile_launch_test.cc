@@ -102,9 +102,11 @@ TEST_F(HostileLaunchTest, ClosedStandardDescriptorsLeaveTheRecordWhole) {
   const Case cases[] = {
       {"the writing call, output closed", ">&-", {VELLA_BINARY}},
       {"the writing call, all three closed", "<&- >&- 2>&-", {VELLA_BINARY}},
-      {"vellamorinth-sysop set, errors closed", "2>&-",
+      {"vellamorinth-sysop set, errors closed",
+       "2>&-",
        {VELLA_SYSOP_BINARY, "set", "bbs-name=" + long_name}},
-      {"vellamorinth-sysop set, all three closed", "<&- >&- 2>&-",
+      {"vellamorinth-sysop set, all three closed",
+       "<&- >&- 2>&-",
        {VELLA_SYSOP_BINARY, "set", "bbs-name=" + long_name}},
   };
   for (const Case& c : cases) {
