@@ -1,6 +1,7 @@
 // The winning screen on a board with several lines: calls that overlap, a
 // caller reading the screen while it is rewritten, runs killed while they
-// write it, and runs that wait for a lock another process holds.
+// write it, runs that wait for a lock another process holds, and writers and
+// lucky calls held up or killed: no winning screen outlives its lucky call.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,19 +42,32 @@ class BusyBoardTest : public ::testing::Test {
     board.MakeDirectory("bbs/disp");
   }
 
-  void WriteRecord(int32_t total_calls, int32_t lucky_call, std::string_view bottom = "Well done") {
+  static ConfigRecord Record(int32_t total_calls, int32_t lucky_call = 100,
+                             std::string_view bottom = "Well done") {
     ConfigRecord record;
     record.DisplayDir = "C:\\BBS\\DISP";
     record.HelloName = "HELLO1";
     record.TotalCalls = total_calls;
     record.LuckyCall = lucky_call;
     record.BottomLines[0] = bottom;
-    board.Write(RecordPath("work"), RecordFileBytes(record));
+    return record;
+  }
+  void WriteRecord(int32_t total_calls, int32_t lucky_call = 100,
+                   std::string_view bottom = "Well done") {
+    board.Write(RecordPath("work"), RecordFileBytes(Record(total_calls, lucky_call, bottom)));
   }
   int32_t TotalCalls() const { return RecordInFile(board.Read(RecordPath("work"))).TotalCalls; }
+  std::string Log() const { return board.Exists("events.log") ? board.Read("events.log") : ""; }
+  // The winning screen as the writing call for the record at 98 writes it.
+  std::string Screen() {
+    WriteRecord(98);
+    EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+    return board.Read(kScreen);
+  }
 
   std::vector<std::string> Env(std::vector<std::string> extra = {}) const {
     extra.push_back("VELLAMORINTH_DRIVE_C=" + board.path());
+    extra.push_back("VELLAMORINTH_LOG=" + (board / "events.log").string());
     return extra;
   }
   SessionOptions OnTerminal(std::vector<std::string> extra_env = {}) const {
@@ -128,7 +143,7 @@ TEST_F(BusyBoardTest, NoScreenOutlivesTheLuckyCallHoweverItOverlapsTheWriter) {
                                                   : "File not found");
     EXPECT_EQ(writer.RowText(3), std::string(80, ' '));  // no error
     EXPECT_FALSE(board.Exists(kScreen));
-    EXPECT_EQ(board.Names(), (std::vector<std::string>{"bbs", "work"}));
+    EXPECT_EQ(board.Names(), (std::vector<std::string>{"bbs", "events.log", "work"}));
     using std::chrono::duration_cast;
     std::cout << c.name << ": an ordinary call took "
               << duration_cast<milliseconds>(ordinary_took).count() << " ms; the writer ended "
@@ -313,7 +328,6 @@ TEST_F(BusyBoardTest, TheScreenFollowsTheCountWhenTheOutputFails) {
       options.program = "/bin/sh";
       options.args = {"-c", std::string("exec \"$0\" >/dev/full"), VELLA_BINARY};
     }
-    options.env.push_back("VELLAMORINTH_LOG=" + (board / "events.log").string());
     std::filesystem::remove(board / "events.log");
     Clock::time_point start = Clock::now();
     PlainRun run = RunWithoutTerminal(options);
@@ -345,7 +359,7 @@ TEST_F(BusyBoardTest, AnOutputThatFailsOnceInThePauseIsStillReported) {
   int keys[2];  // no key comes, and the keyboard stays open
   ASSERT_EQ(pipe(keys), 0);
   fcntl(keys[1], F_SETFD, FD_CLOEXEC);
-  PlainRunOptions options = Plain("", {"VELLAMORINTH_LOG=" + (board / "events.log").string()});
+  PlainRunOptions options = Plain();
   options.program = "/bin/sh";
   const std::string in = std::to_string(keys[0]), out = std::to_string(ends[1]);
   options.args = {"-c", "exec \"$0\" <&" + in + " >&" + out + " " + in + "<&- " + out + ">&-",
@@ -386,6 +400,176 @@ TEST_F(BusyBoardTest, AnOutputThatFailsOnceInThePauseIsStillReported) {
   size_t failure = log.find("failure: cannot write to the screen");
   EXPECT_NE(failure, std::string::npos) << log;
   EXPECT_EQ(log.find("failure:", failure + 1), std::string::npos) << log;
+}
+
+// The writer is held up in its pause, stopped or blocked on a caller's
+// terminal that does not read, while the lucky call counts and removes: when
+// it goes on, it writes nothing.
+TEST_F(BusyBoardTest, AWriterHeldPastTheLuckyCallWritesNothing) {
+  for (bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "stopped in its pause" : "its terminal does not read");
+    WriteRecord(98);
+    std::filesystem::remove(board / "events.log");
+    if (stopped) {
+      PtySession writer(OnTerminal());
+      ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
+      writer.Signal(SIGSTOP);
+      ASSERT_TRUE(writer.WaitUntilStopped());
+      PtySession lucky(OnTerminal());
+      ASSERT_TRUE(lucky.WaitForExit());
+      EXPECT_EQ(lucky.RowText(1).substr(0, 14), "File not found");
+      writer.Signal(SIGCONT);
+      writer.Send("x");
+      ASSERT_TRUE(writer.WaitForExit());
+      EXPECT_EQ(writer.ExitStatus(), 0);
+    } else {
+      // A full FIFO that nobody reads stands for the caller's terminal.
+      const std::string fifo = (board / "terminal").string();
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      std::string fill(4096, 'f');
+      while (write(reader, fill.data(), fill.size()) > 0) {
+      }
+      pid_t writer = StartWithoutTerminal(Plain(""), fifo);
+      for (Clock::time_point end = Clock::now() + kPatience;
+           TotalCalls() != 99 && Clock::now() < end;)
+        usleep(1000);
+      ASSERT_EQ(TotalCalls(), 99);
+      EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+      EXPECT_EQ(TotalCalls(), 100);
+      // The terminal reads again: everything the writer still has to say.
+      std::atomic<bool> ended = false;
+      std::thread drain([&] {
+        char buffer[4096];
+        while (!ended) {
+          if (read(reader, buffer, sizeof buffer) <= 0) usleep(1000);
+        }
+      });
+      EXPECT_EQ(WaitForRun(writer), 0);
+      ended = true;
+      drain.join();
+      close(reader);
+      std::filesystem::remove(fifo);
+    }
+    EXPECT_FALSE(board.Exists(kScreen));
+    EXPECT_NE(Log().find("call 99: winning screen not written: the record has counted call 100"),
+              std::string::npos)
+        << Log();
+  }
+}
+
+// Whatever stopped the lucky call's removal, the next counted call removes
+// the screen, but only within the few calls after the lucky one, and only a
+// file that holds exactly the winning screen of the record.
+TEST_F(BusyBoardTest, AScreenLeftUpIsRemovedByTheNextCall) {
+  const std::string screen = Screen();
+  ASSERT_EQ(screen.size(), 1719u);
+
+  // Killed after counting, while its interpreter runs.
+  board.Write("interp", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\nexec sleep 60\n");
+  std::filesystem::permissions(board / "interp", std::filesystem::perms::owner_all);
+  pid_t lucky = StartWithoutTerminal(Plain("", {"COMSPEC=" + (board / "interp").string()}));
+  for (Clock::time_point end = Clock::now() + kPatience;
+       !board.Exists("started") && Clock::now() < end;)
+    usleep(1000);
+  ASSERT_TRUE(board.Exists("started"));
+  kill(-lucky, SIGKILL);  // the run and its interpreter
+  WaitForRun(lucky);
+  EXPECT_EQ(TotalCalls(), 100);
+  EXPECT_EQ(board.Read(kScreen), screen);
+  EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+  EXPECT_FALSE(board.Exists(kScreen));
+  EXPECT_NE(Log().find("call 101: winning screen left up after the lucky call removed"),
+            std::string::npos);
+
+  // A removal that fails once: the display directory cannot be changed.
+  WriteRecord(99);
+  board.Write(kScreen, screen);
+  board.MakeImmutable("bbs/disp");
+  PtySession refused(OnTerminal());
+  ASSERT_TRUE(refused.WaitForExit());
+  EXPECT_EQ(refused.RowText(1).substr(0, 13), "Access denied");
+  EXPECT_NE(Log().find("call 100: winning screen removal (del C:\\BBS\\DISP\\HELLO1.BBS): Access "
+                       "denied (Operation not permitted)"),
+            std::string::npos)
+      << Log();
+  PtySession still_refused(OnTerminal());
+  ASSERT_TRUE(still_refused.WaitForExit());
+  EXPECT_EQ(still_refused.RowText(1), std::string(80, ' '));  // the caller is not told
+  EXPECT_NE(Log().find("call 101: winning screen left up after the lucky call: cannot remove"),
+            std::string::npos);
+  board.MakeMutable("bbs/disp");
+  EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+  EXPECT_EQ(TotalCalls(), 102);
+  EXPECT_FALSE(board.Exists(kScreen));
+
+  struct Case {
+    const char* name;
+    int32_t total_calls;  // before the run
+    std::string file;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"the sysop's own hello screen", 101, "my own hello\r\n", false},
+      {"a screen one byte longer", 101, screen + " ", false},
+      {"the winning screen, 20 calls after", 119, screen, true},
+      {"the winning screen, 21 calls after", 120, screen, false},
+      {"the winning screen, long before", 41, screen, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRecord(c.total_calls);
+    board.Write(kScreen, c.file);
+    EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+    EXPECT_EQ(board.Exists(kScreen), !c.removed);
+  }
+}
+
+// The writer decides under the record's lock, once its pause is over: the
+// test holds the lock as the lucky call would while it counts.
+TEST_F(BusyBoardTest, TheWriterDecidesUnderTheRecordsLockAfterItsPause) {
+  for (bool lucky_counts : {true, false}) {
+    SCOPED_TRACE(lucky_counts ? "the lucky call counts meanwhile" : "nothing counts meanwhile");
+    WriteRecord(98);
+    std::filesystem::remove(board / kScreen);
+    PtySession writer(OnTerminal());
+    ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
+    {
+      HeldLock lock(board / RecordPath("work"), 0, static_cast<off_t>(kRecordSize));
+      if (lucky_counts) {
+        std::string record = RecordFileBytes(Record(100));
+        lock.Write(0, record);
+      }
+      writer.Send("x");
+      writer.Pump(milliseconds(300));
+      EXPECT_EQ(writer.ExitStatus(), -1);  // waiting for the lock
+      EXPECT_FALSE(board.Exists(kScreen));
+    }
+    ASSERT_TRUE(writer.WaitForExit());
+    EXPECT_EQ(writer.ExitStatus(), 0);
+    EXPECT_EQ(board.Exists(kScreen), !lucky_counts);
+  }
+}
+
+// The lucky call waits for the record while the writer writes (the test
+// holds the lock for it); a signal then ends it uncounted, and the call after
+// it is the lucky one, which removes the screen.
+TEST_F(BusyBoardTest, ASignalWhileTheLuckyCallWaitsLeavesTheRemovalToTheNextCall) {
+  const std::string screen = Screen();
+  std::optional<HeldLock> lock;
+  lock.emplace(board / RecordPath("work"), 0, static_cast<off_t>(kRecordSize));
+  PtySession lucky(OnTerminal());
+  lucky.Pump(milliseconds(300));
+  ASSERT_EQ(lucky.ExitStatus(), -1);
+  lucky.Signal(SIGTERM);
+  ASSERT_TRUE(lucky.WaitForExit());
+  lock.reset();
+  EXPECT_EQ(lucky.ExitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(TotalCalls(), 99);
+  EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+  EXPECT_EQ(TotalCalls(), 100);
+  EXPECT_FALSE(board.Exists(kScreen));
 }
 
 }  // namespace
