@@ -434,24 +434,24 @@ void ReplaceFile(const Place& place, std::string_view bytes, std::string_view wh
   existing.SyncAndClose(what);
 }
 
-bool FileHolds(const Place& place, std::string_view bytes) {
+std::optional<std::string> ReadRegularFile(const Place& place, size_t limit) {
   std::string name;
   File directory(OpenParentDirectory(place, name));
-  if (!directory.is_open()) return false;
+  if (!directory.is_open()) return std::nullopt;
   File file(openat(directory.fd(), name.c_str(),
                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st {};
   if (!file.is_open() || fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      st.st_size != static_cast<off_t>(bytes.size()))
-    return false;
-  std::string held(bytes.size(), '\0');
+      st.st_size > static_cast<off_t>(limit))
+    return std::nullopt;
+  std::string held(static_cast<size_t>(st.st_size), '\0');
   try {
     std::span buffer(reinterpret_cast<uint8_t*>(held.data()), held.size());
-    if (file.ReadAt(buffer, 0, "the file") != held.size()) return false;
+    held.resize(file.ReadAt(buffer, 0, "the file"));
   } catch (const Failure&) {
-    return false;
+    return std::nullopt;
   }
-  return held == bytes;
+  return held;
 }
 
 Removal RemoveRegularFile(const Place& place) {

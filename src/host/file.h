@@ -126,8 +126,9 @@ void ReplaceFile(const Place& place, std::string_view bytes, std::string_view wh
 // `name` in `directory`: their names.
 std::vector<std::string> StrayTemporaryFiles(const File& directory, std::string_view name);
 
-// True when `place` is a regular file holding exactly `bytes`.
-bool FileHolds(const Place& place, std::string_view bytes);
+// The bytes of the regular file at `place` (a link is not followed), when it
+// holds at most `limit` of them; none otherwise, or when it cannot be read.
+std::optional<std::string> ReadRegularFile(const Place& place, size_t limit);
 
 enum class Removal {
   kRemoved,

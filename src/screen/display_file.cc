@@ -2,6 +2,7 @@
 
 #include <errno.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -29,13 +30,31 @@ std::optional<std::string> HelloNameProblem(std::string_view hello) {
   return std::nullopt;
 }
 
-std::string DisplayFilePath(const ConfigRecord& record) {
+namespace {
+
+// The display file's DOS name, or none and why.
+std::optional<std::string> NameOf(const ConfigRecord& record, std::string& problem) {
   std::string directory(TrimBlanks(record.DisplayDir.Text()));
-  if (directory.empty()) Fail("no display directory is set");
+  if (directory.empty()) {
+    problem = "no display directory is set";
+    return std::nullopt;
+  }
   if (directory.back() != '\\') directory += '\\';
   std::string hello = record.HelloName.Text();
-  if (std::optional<std::string> problem = HelloNameProblem(hello)) Fail(*problem);
+  if (std::optional<std::string> wrong = HelloNameProblem(hello)) {
+    problem = *wrong;
+    return std::nullopt;
+  }
   return directory + std::string(TrimBlanks(hello)) + ".BBS";
+}
+
+}  // namespace
+
+std::string DisplayFilePath(const ConfigRecord& record) {
+  std::string problem;
+  std::optional<std::string> name = NameOf(record, problem);
+  if (!name) Fail(problem);
+  return *name;
 }
 
 std::string DisplayFilePath() { return DisplayFilePath(Config); }
@@ -48,13 +67,27 @@ void RemoveWinningScreen() {
 }
 
 std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
+  // Looked for on a few calls of every board, one never set up included: a
+  // name that no writer could have written to (a NUL byte ends it, as in a
+  // record of zero bytes) costs nothing more.
+  auto holds_nul = [](const auto& field) {
+    return std::find(field.bytes().begin(), field.bytes().end(), '\0') != field.bytes().end();
+  };
+  if (holds_nul(record.DisplayDir) || holds_nul(record.HelloName)) return std::nullopt;
+  std::string problem;
+  std::optional<std::string> name = NameOf(record, problem);
+  if (!name || !host::DriveIsMapped(*name)) return std::nullopt;
+  std::optional<host::Place> place;
   try {
-    host::Place place = host::HostPlace(DisplayFilePath(record));
-    if (host::FileHolds(place, WinningScreenBytes(record))) return place;
+    place = host::HostPlace(*name);
   } catch (const Failure&) {
-    // No name, no screen of ours under it.
+    return std::nullopt;  // out of its drive: no screen of ours there
   }
-  return std::nullopt;
+  // Far more than a winning screen: a file that size is not one.
+  constexpr size_t kLargest = 64 * 1024;
+  std::optional<std::string> held = host::ReadRegularFile(*place, kLargest);
+  if (!held || *held != WinningScreenBytes(record)) return std::nullopt;
+  return place;
 }
 
 bool JustAfterTheLuckyCall(const ConfigRecord& record) {
