@@ -26,6 +26,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.Release();
+    path_ = std::move(other.path_);
   }
   return *this;
 }
@@ -47,7 +48,7 @@ size_t File::ReadAt(std::span<uint8_t> buffer, off_t offset, std::string_view wh
         pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail("cannot read " + std::string(what));
+      FailAt("cannot read " + std::string(what), path_, errno);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -62,9 +63,9 @@ void File::WriteAt(std::span<const uint8_t> bytes, off_t offset, std::string_vie
         pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail("cannot write " + std::string(what));
+      FailAt("cannot write " + std::string(what), path_, errno);
     }
-    if (n == 0) Fail("cannot write " + std::string(what));
+    if (n == 0) FailAt("cannot write " + std::string(what), path_, ENOSPC);
     done += static_cast<size_t>(n);
   }
 }
@@ -78,19 +79,21 @@ bool Synced(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS
 }  // namespace
 
 void File::Sync(std::string_view what) const {
-  if (!Synced(fd_)) Fail("cannot put " + std::string(what) + " on disk");
+  if (!Synced(fd_)) FailAt("cannot put on disk " + std::string(what), path_, errno);
 }
 
 void File::SyncAndClose(std::string_view what) {
   if (fd_ < 0) return;
   bool synced = Synced(fd_);
+  int error = errno;
   bool closed = close(Release()) == 0 || errno == EINTR;
-  if (!synced || !closed) Fail("cannot put " + std::string(what) + " on disk");
+  if (synced) error = errno;
+  if (!synced || !closed) FailAt("cannot put on disk " + std::string(what), path_, error);
 }
 
 File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome) {
   int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  File file(fd);
+  File file(fd, path);
   struct stat st;
   if (fd < 0) {
     outcome = OpenOutcome::kRefused;
@@ -106,9 +109,10 @@ File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOut
 
 namespace {
 
-[[noreturn]] void FailToOpen(OpenOutcome outcome, std::string_view what) {
-  if (outcome == OpenOutcome::kNotRegular) Fail(std::string(what) + " is not a regular file");
-  Fail("cannot open " + std::string(what));
+[[noreturn]] void FailToOpen(OpenOutcome outcome, const std::string& path, std::string_view what) {
+  if (outcome == OpenOutcome::kNotRegular)
+    FailAt("cannot use " + std::string(what), path, "not a regular file");
+  FailAt("cannot open " + std::string(what), path, errno);
 }
 
 }  // namespace
@@ -116,7 +120,7 @@ namespace {
 File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what) {
   OpenOutcome outcome;
   File file = TryOpenRegularFile(path, flags, mode, outcome);
-  if (outcome != OpenOutcome::kOpened) FailToOpen(outcome, what);
+  if (outcome != OpenOutcome::kOpened) FailToOpen(outcome, path, what);
   return file;
 }
 
@@ -153,8 +157,9 @@ std::chrono::milliseconds LockLimit() {
   return kDefaultLockLimit;
 }
 
-void LockRange(int fd, off_t start, off_t length, TerminationDuringLock termination,
+void LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type) {
+  int fd = file.fd();
   struct flock lock {};
   lock.l_type = type == LockType::kShared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
@@ -165,6 +170,7 @@ void LockRange(int fd, off_t start, off_t length, TerminationDuringLock terminat
   // wait, and its limit, begin when the lock is first refused.
   using std::chrono::milliseconds;
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  milliseconds limit(0);
   milliseconds pause(1);
   bool (*stop)() = termination == TerminationDuringLock::kEndsTheWait
                        ? +[] { return PendingTermination() != 0; }
@@ -173,11 +179,17 @@ void LockRange(int fd, off_t start, off_t length, TerminationDuringLock terminat
     if (fcntl(fd, F_SETLK, &lock) == 0) return;
     // A run without the lock could lose a call or overtake a writer.
     if (errno != EACCES && errno != EAGAIN && errno != EINTR)
-      Fail("cannot lock " + std::string(what) + ": " + std::strerror(errno));
+      FailAt("cannot lock " + std::string(what), file.path(), errno);
     if (termination == TerminationDuringLock::kEndsTheWait) ThrowIfTerminated();
     auto now = std::chrono::steady_clock::now();
-    if (!deadline) deadline = now + LockLimit();
-    if (now >= *deadline) Fail("waited too long for the lock on " + std::string(what));
+    if (!deadline) {
+      limit = LockLimit();
+      deadline = now + limit;
+    }
+    if (now >= *deadline)
+      FailAt("cannot lock " + std::string(what), file.path(),
+             "held elsewhere for longer than the limit of " +
+                 std::to_string(std::chrono::ceil<std::chrono::seconds>(limit).count()) + " s");
     PollUnlessSignalled(nullptr, 0,
                         std::min(pause, std::chrono::ceil<milliseconds>(*deadline - now)), stop);
     pause = std::min(pause * 2, milliseconds(16));
@@ -193,8 +205,6 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
   if (slash == std::string::npos) return {"", path};
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
-
-std::string Because() { return std::string(": ") + std::strerror(errno); }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -252,6 +262,23 @@ int OpenParentDirectory(const Place& place, std::string& name) {
   return root.is_open() ? OpenDirectoryBeneath(root.fd(), directory) : -1;
 }
 
+// OpenParentDirectory's failure, in the system's words but for the one
+// refusal it has none for.
+[[noreturn]] void FailToReach(const std::string& what, const std::string& path, int error) {
+  if (error == EXDEV) FailAt(what, path, "a link leads out of its drive");
+  FailAt(what, path, error);
+}
+
+// The directory of `place`'s file, opened, into `parent`; errno when not.
+int OpenParentInto(const Place& place, Parent& parent) {
+  parent.path = place.Joined();
+  std::string directory = ParentDirectory(parent.path);
+  int fd = OpenParentDirectory(place, parent.name);
+  int error = errno;
+  parent.directory = File(fd, directory);
+  return fd >= 0 ? 0 : error;
+}
+
 bool IsDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -286,7 +313,7 @@ class TemporaryFile {
       int fd = openat(directory_, name_.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (fd >= 0) {
-        file_ = File(fd);
+        file_ = File(fd, parent.path);  // its failures name the file it stands in for
         return;
       }
       if (errno != EEXIST) break;
@@ -321,8 +348,9 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 
 void SyncDirectory(const Parent& parent, std::string_view what) {
   int fd = openat(parent.directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Fail("cannot open the directory of " + std::string(what) + Because());
-  File(fd).SyncAndClose("the directory of " + std::string(what));
+  std::string directory = ParentDirectory(parent.path);
+  if (fd < 0) FailAt("cannot open the directory of " + std::string(what), directory, errno);
+  File(fd, directory).SyncAndClose("the directory of " + std::string(what));
 }
 
 bool Refused(int error) { return error == EACCES || error == EPERM; }
@@ -334,8 +362,7 @@ bool ReplaceByRename(const Parent& parent, const struct stat* old, std::string_v
   TemporaryFile temporary(parent, old != nullptr ? 0600 : 0666);
   if (!temporary.file().is_open()) {
     if (old != nullptr && Refused(temporary.error())) return false;
-    errno = temporary.error();
-    Fail("cannot create " + std::string(what) + Because());
+    FailAt("cannot create " + std::string(what), parent.path, temporary.error());
   }
   int fd = temporary.file().fd();
   if (old != nullptr) {
@@ -345,7 +372,7 @@ bool ReplaceByRename(const Parent& parent, const struct stat* old, std::string_v
     [[maybe_unused]] bool kept = fchown(fd, old->st_uid, old->st_gid) == 0 ||
                                  fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0;
     if (fchmod(fd, old->st_mode & 07777) != 0)
-      Fail("cannot give " + std::string(what) + " its permissions" + Because());
+      FailAt("cannot give its permissions to " + std::string(what), parent.path, errno);
   }
   temporary.file().WriteAt(Bytes(bytes), 0, what);
   temporary.file().SyncAndClose(what);
@@ -353,7 +380,7 @@ bool ReplaceByRename(const Parent& parent, const struct stat* old, std::string_v
   if (renameat(directory, temporary.name().c_str(), directory, parent.name.c_str()) != 0) {
     // A sticky directory lets only the file's owner replace it.
     if (old != nullptr && Refused(errno)) return false;
-    Fail("cannot put " + std::string(what) + " in place" + Because());
+    FailAt("cannot put in place " + std::string(what), parent.path, errno);
   }
   temporary.Renamed();
   SyncDirectory(parent, what);
@@ -381,9 +408,9 @@ std::string Place::Joined() const {
 
 Parent OpenParent(const Place& place, std::string_view what) {
   Parent parent;
-  parent.directory = File(OpenParentDirectory(place, parent.name));
-  if (!parent.directory.is_open())
-    Fail("cannot open the directory of " + std::string(what) + Because());
+  if (int error = OpenParentInto(place, parent); error != 0)
+    FailToReach("cannot open the directory of " + std::string(what), parent.directory.path(),
+                error);
   return parent;
 }
 
@@ -404,7 +431,9 @@ std::vector<std::string> StrayTemporaryFiles(const File& directory, std::string_
 }
 
 void ReplaceFile(const Place& place, std::string_view bytes, std::string_view what) {
-  Parent parent = OpenParent(place, what);
+  Parent parent;
+  if (int error = OpenParentInto(place, parent); error != 0)
+    FailToReach("cannot create " + std::string(what), parent.path, error);
   const int directory = parent.directory.fd();
   const char* name = parent.name.c_str();
   // Writes are one at a time (the record's lock), so these are a killed
@@ -414,14 +443,17 @@ void ReplaceFile(const Place& place, std::string_view bytes, std::string_view wh
 
   struct stat old {};
   bool replacing = fstatat(directory, name, &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!replacing && errno != ENOENT) Fail("cannot look at " + std::string(what) + Because());
-  if (replacing && !S_ISREG(old.st_mode)) Fail(std::string(what) + " is not a regular file");
+  if (!replacing && errno != ENOENT)
+    FailAt("cannot look at " + std::string(what), parent.path, errno);
+  if (replacing && !S_ISREG(old.st_mode))
+    FailAt("cannot replace " + std::string(what), parent.path, "not a regular file");
   // The file's own permission decides, as it would for a rewrite in place.
   File existing;
   if (replacing) {
     existing =
-        File(openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!existing.is_open()) Fail("cannot write " + std::string(what) + Because());
+        File(openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC),
+             parent.path);
+    if (!existing.is_open()) FailAt("cannot write " + std::string(what), parent.path, errno);
   }
   // Other links to the file would keep the old screen.
   if ((!replacing || old.st_nlink <= 1) &&
@@ -430,7 +462,7 @@ void ReplaceFile(const Place& place, std::string_view bytes, std::string_view wh
   // In place, as the board's other tools would write it.
   existing.WriteAt(Bytes(bytes), 0, what);
   if (ftruncate(existing.fd(), static_cast<off_t>(bytes.size())) != 0)
-    Fail("cannot write " + std::string(what) + Because());
+    FailAt("cannot write " + std::string(what), parent.path, errno);
   existing.SyncAndClose(what);
 }
 
@@ -469,6 +501,11 @@ Removal RemoveRegularFile(const Place& place) {
   if (!S_ISREG(st.st_mode)) return Removal::kNotRegular;
   if (unlinkat(directory.fd(), name.c_str(), 0) != 0) return missing_or_refused();
   return Removal::kRemoved;
+}
+
+std::string ParentDirectory(const std::string& path) {
+  std::string directory = SplitPath(path).first;
+  return directory.empty() ? "." : directory;
 }
 
 std::string JoinPath(const std::string& directory, std::string_view name) {

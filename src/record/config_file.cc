@@ -4,18 +4,18 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "host/failure.h"
 
 namespace vella {
 namespace {
 
-constexpr char kWhat[] = "the configuration file";
+// How failures name the file.
+constexpr char kWhat[] = "the record";
 
 void LockRecord(const host::File& file, host::LockType type,
                 host::TerminationDuringLock termination) {
-  host::LockRange(file.fd(), 0, static_cast<off_t>(kRecordSize), termination, kWhat, type);
+  host::LockRange(file, 0, static_cast<off_t>(kRecordSize), termination, kWhat, type);
 }
 
 }  // namespace
@@ -43,9 +43,10 @@ ConfigFile ConfigFile::OpenForReading() {
          FailureKind::kFileNotFound);
   host::OpenOutcome outcome;
   host::File file = host::TryOpenRegularFile(*name, O_RDONLY, 0, outcome);
-  if (outcome == host::OpenOutcome::kRefused)
-    Fail("cannot open " + *name + ": " + std::strerror(errno));
-  if (outcome == host::OpenOutcome::kNotRegular) Fail(*name + " is not a regular file");
+  if (outcome == host::OpenOutcome::kRefused) FailAt("cannot open " + std::string(kWhat), *name, errno);
+  // A FIFO or a device in the record's place would make open or read wait.
+  if (outcome == host::OpenOutcome::kNotRegular)
+    FailAt("cannot use " + std::string(kWhat), *name, "not a regular file");
   LockRecord(file, host::LockType::kShared, host::TerminationDuringLock::kEndsTheWait);
   return ConfigFile(std::move(file));
 }

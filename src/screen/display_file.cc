@@ -10,13 +10,11 @@
 #include "host/dos_path.h"
 #include "host/event_log.h"
 #include "host/failure.h"
-#include "host/text.h"
 #include "record/config_record.h"
 #include "screen/winning_screen.h"
+#include "text/blanks.h"
 
 namespace vella {
-
-using host::TrimBlanks;
 
 std::optional<std::string> HelloNameProblem(std::string_view hello) {
   hello = TrimBlanks(hello);

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/output.h"
 #include "console/run_end.h"
 #include "console/wait.h"
@@ -17,6 +16,7 @@
 #include "record/config_file.h"
 #include "record/config_record.h"
 #include "screen/display_file.h"
+#include "text/cp437.h"
 
 namespace vella {
 namespace {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/file.h"
+#include "host/signals.h"
 #include "sysop/sysop.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,8 @@ int main(int argc, char** argv) {
   // and a message for standard error would land in the record.
   vella::host::OpenStandardDescriptors();
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  return vella::sysop::RunSysop(arguments, VELLA_VERSION);
+  int status = vella::sysop::RunSysop(arguments, VELLA_VERSION);
+  // Ended from outside: end the way the signal asks, so whoever sent it sees it.
+  if (int signal = vella::host::PendingTermination(); signal != 0) vella::host::ReRaise(signal);
+  return status;
 }

@@ -14,11 +14,11 @@
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
-#include "host/text.h"
 #include "record/config_file.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
-#include "sysop/text.h"
+#include "text/blanks.h"
+#include "text/escape.h"
 
 namespace vella::sysop {
 namespace {
@@ -28,7 +28,7 @@ std::string Shown(const FixedText<N>& field) {
   std::string text = field.Text();
   if (text == std::string(N, '\0')) return "(zero bytes: never set)";
   std::string shown = "\"";
-  shown += VisibleCp437(host::TrimTrailingBlanks(text));
+  shown += VisibleCp437(TrimTrailingBlanks(text));
   shown += '"';
   return shown;
 }
@@ -81,12 +81,6 @@ Finding CheckCountdown(const ConfigRecord& record) {
             " counted call(s) from now");
 }
 
-std::string Parent(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Tries what the writing run does in the display directory: creating a file
 // as large as the winning screen and putting it on disk (a full disk refuses
 // that, not the creation).
@@ -105,7 +99,7 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
   }
   std::string path = VisibleHost(*info.path);
   findings.push_back(Ok("the display file " + dos + " is " + path + " here"));
-  std::string directory = Parent(*info.path);
+  std::string directory = host::ParentDirectory(*info.path);
   struct stat status {};
   if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     findings.push_back(Problem("the display directory " + VisibleHost(directory) +

@@ -81,7 +81,8 @@ TEST_F(HostileLaunchTest, ALockTheSystemRefusesFailsTheRun) {
     EXPECT_FALSE(board.Exists("bbs/disp/HELLO1.BBS"));
     if (c.exit_status == 0) {
       EXPECT_NE(run.output.find("Unexpected"), std::string::npos) << run.output;
-      EXPECT_NE(Log().find("failure: cannot lock the configuration file: No locks available"),
+      EXPECT_NE(Log().find("failure: cannot lock the record " +
+                           (board / RecordPath("work")).string() + ": No locks available"),
                 std::string::npos)
           << Log();
     } else {
