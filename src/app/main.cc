@@ -1,8 +1,11 @@
 // The program's entry point: the real terminal on standard input and output.
+#include <unistd.h>
+
 #include <string_view>
 #include <vector>
 
 #include "app/main_flow.h"
+#include "host/board.h"
 #include "host/file.h"
 #include "host/signals.h"
 #include "host/terminal.h"
@@ -13,6 +16,8 @@ int main(int argc, char** argv) {
   vella::host::OpenStandardDescriptors();
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   vella::host::HoldSignals();
+  // The board's settings before the terminal, whose charset is one of them.
+  vella::host::LoadBoardSettings(environ);
   int status;
   {
     vella::host::PosixTerminal terminal(0, 1);

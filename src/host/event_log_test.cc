@@ -6,15 +6,14 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
-#include "host/file.h"
 #include "support/temp_dir.h"
 
 namespace vella::host {
 namespace {
 
+using testing::ScopedBoardSettings;
 using testing::ScopedEnv;
 using testing::TempDir;
 
@@ -52,16 +51,16 @@ TEST(EventLogTest, AppendsToARegularFileAndOtherwiseDoesNothing) {
   TempDir dir;
   const std::string log = (dir / "events.log").string();
   {
-    ScopedEnv unset("VELLAMORINTH_LOG", nullptr);
+    ScopedBoardSettings unset({});
     LogEvent("not logged");
-    ScopedEnv empty("VELLAMORINTH_LOG", "");
+    ScopedBoardSettings empty({"VELLAMORINTH_LOG="});
     LogEvent("not logged");
   }
   EXPECT_FALSE(dir.Exists("events.log"));
 
   dir.Write("events.log", "earlier line\n");
   {
-    ScopedEnv set("VELLAMORINTH_LOG", log.c_str());
+    ScopedBoardSettings set({"VELLAMORINTH_LOG=" + log});
     LogEvent("first");
     LogEvent("second");
   }
@@ -75,7 +74,7 @@ TEST(EventLogTest, AppendsToARegularFileAndOtherwiseDoesNothing) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   for (const char* name : {"a directory", "fifo", "missing/events.log"}) {
     SCOPED_TRACE(name);
-    ScopedEnv set("VELLAMORINTH_LOG", (dir / name).c_str());
+    ScopedBoardSettings set({"VELLAMORINTH_LOG=" + (dir / name).string()});
     LogEvent("not logged");
   }
   EXPECT_FALSE(dir.Exists("missing"));
@@ -100,36 +99,6 @@ TEST(EventLogTest, AppendsToARegularFileAndOtherwiseDoesNothing) {
   close(fifo_reader);
   close(pipe_ends[0]);
   close(pipe_ends[1]);
-}
-
-TEST(LockLimitTest, AWholeNumberOfSecondsFrom1To3600ElseThirtyAndLogged) {
-  TempDir dir;
-  ScopedEnv log("VELLAMORINTH_LOG", (dir / "events.log").c_str());
-  struct Case {
-    const char* value;  // null: unset
-    int seconds;
-    bool logged;
-  };
-  const Case cases[] = {
-      {nullptr, 30, false}, {"1", 1, false},           {"3600", 3600, false}, {"0005", 5, false},
-      {"abc", 30, true},    {"-5", 30, true},          {"5 ", 30, true},      {" 5", 30, true},
-      {"", 30, true},       {"0", 30, true},           {"3601", 30, true},    {"1000000", 30, true},
-      {"2.5", 30, true},    {"99999999999", 30, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
-    std::filesystem::remove(dir / "events.log");
-    ScopedEnv limit("VELLAMORINTH_LOCK_SECONDS", c.value);
-    EXPECT_EQ(LockLimit(), std::chrono::seconds(c.seconds));
-    EXPECT_EQ(LockLimitProblem().has_value(), c.logged);
-    EXPECT_EQ(dir.Exists("events.log"), c.logged);
-    if (c.logged) {
-      EXPECT_NE(dir.Read("events.log")
-                    .find("VELLAMORINTH_LOCK_SECONDS=" + std::string(c.value) +
-                          " is not a whole number of seconds from 1 to 3600"),
-                std::string::npos);
-    }
-  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "host/event_log.h"
+#include "host/board.h"
 #include "host/failure.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
@@ -90,9 +90,10 @@ void File::SyncAndClose(std::string_view what) {
   if (!synced || !closed) FailAt("cannot put on disk " + std::string(what), path_, error);
 }
 
-File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome) {
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  File file(fd, path);
+File TryOpenRegularFile(const char* path, int flags, mode_t mode, OpenOutcome& outcome) {
+  int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  // A failed open builds nothing: the usual case of a file that is not there.
+  File file(fd, fd < 0 ? std::string() : std::string(path));
   struct stat st;
   if (fd < 0) {
     outcome = OpenOutcome::kRefused;
@@ -123,39 +124,6 @@ File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::strin
   return file;
 }
 
-namespace {
-
-constexpr char kLockSecondsVariable[] = "VELLAMORINTH_LOCK_SECONDS";
-constexpr std::chrono::seconds kDefaultLockLimit(30);
-constexpr int kLongestLockLimit = 3600;
-
-// The limit the variable sets; none when it does not hold one.
-std::optional<std::chrono::seconds> LockSeconds(std::string_view text) {
-  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != text.npos)
-    return std::nullopt;
-  int seconds = std::stoi(std::string(text));
-  if (seconds < 1 || seconds > kLongestLockLimit) return std::nullopt;
-  return std::chrono::seconds(seconds);
-}
-
-}  // namespace
-
-std::optional<std::string> LockLimitProblem() {
-  const char* text = std::getenv(kLockSecondsVariable);
-  if (text == nullptr || LockSeconds(text)) return std::nullopt;
-  return std::string(kLockSecondsVariable) + "=" + text +
-         " is not a whole number of seconds from 1 to 3600; it is ignored, and a run waits " +
-         std::to_string(kDefaultLockLimit.count()) + " seconds for a lock";
-}
-
-std::chrono::milliseconds LockLimit() {
-  const char* text = std::getenv(kLockSecondsVariable);
-  if (text == nullptr) return kDefaultLockLimit;
-  if (std::optional<std::chrono::seconds> seconds = LockSeconds(text)) return *seconds;
-  LogEvent(*LockLimitProblem());
-  return kDefaultLockLimit;
-}
-
 void LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type) {
   int fd = file.fd();
@@ -181,15 +149,15 @@ void LockRange(const File& file, off_t start, off_t length, TerminationDuringLoc
     auto* r = static_cast<Request*>(context);
     return fcntl(r->fd, F_SETLKW, r->lock);
   };
-  const std::chrono::milliseconds limit = LockLimit();
-  if (WaitUnlessSignalled(wait, &request, std::chrono::steady_clock::now() + limit, ends) == 0)
+  if (WaitUnlessSignalled(wait, &request, std::chrono::steady_clock::now() + Board().lock_limit,
+                          ends) == 0)
     return;
   int error = errno;
   if (error == EINTR) ThrowIfTerminated();
   if (error == ETIMEDOUT)
     FailAt("cannot lock " + std::string(what), file.path(),
            "held elsewhere for longer than the limit of " +
-               std::to_string(std::chrono::ceil<std::chrono::seconds>(limit).count()) + " s");
+               std::to_string(Board().lock_limit.count()) + " s");
   FailAt("cannot lock " + std::string(what), file.path(), error);
 }
 

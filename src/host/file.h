@@ -63,17 +63,14 @@ enum class OpenOutcome {
 // whether it is a regular file; the file is for use only when kOpened (it
 // closes when dropped). For callers that report what went wrong in their
 // own words.
-File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome);
+File TryOpenRegularFile(const char* path, int flags, mode_t mode, OpenOutcome& outcome);
+inline File TryOpenRegularFile(const std::string& path, int flags, mode_t mode,
+                               OpenOutcome& outcome) {
+  return TryOpenRegularFile(path.c_str(), flags, mode, outcome);
+}
 // The same, failing with a Failure naming `what`, the path and why unless a
 // regular file opened.
 File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what);
-
-// How long a run waits for a lock: VELLAMORINTH_LOCK_SECONDS, a whole number
-// of seconds from 1 to 3600; without it 30 seconds. Any other value is
-// ignored (30 seconds) and logged as such.
-std::chrono::milliseconds LockLimit();
-// What is wrong with VELLAMORINTH_LOCK_SECONDS; none when it is unset or good.
-std::optional<std::string> LockLimitProblem();
 
 enum class TerminationDuringLock {
   kEndsTheWait,  // Terminated is thrown, at once
@@ -86,10 +83,10 @@ enum class LockType {
 };
 
 // Takes a lock on `length` bytes of `file` from `start` (a range past the
-// end of the file changes no byte of it), waiting at most LockLimit(): longer
-// is a failure naming `what` and the file's path, and so is a lock the
-// system refuses (ENOLCK). Locks are the process's: closing any descriptor of
-// the file lets go of all.
+// end of the file changes no byte of it), waiting at most the board's lock
+// limit: longer is a failure naming `what` and the file's path, and so is a
+// lock the system refuses (ENOLCK). Locks are the process's: closing any
+// descriptor of the file lets go of all.
 void LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type = LockType::kWrite);
 

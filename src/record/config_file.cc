@@ -43,7 +43,8 @@ ConfigFile ConfigFile::OpenForReading() {
          FailureKind::kFileNotFound);
   host::OpenOutcome outcome;
   host::File file = host::TryOpenRegularFile(*name, O_RDONLY, 0, outcome);
-  if (outcome == host::OpenOutcome::kRefused) FailAt("cannot open " + std::string(kWhat), *name, errno);
+  if (outcome == host::OpenOutcome::kRefused)
+    FailAt("cannot open " + std::string(kWhat), *name, errno);
   // A FIFO or a device in the record's place would make open or read wait.
   if (outcome == host::OpenOutcome::kNotRegular)
     FailAt("cannot use " + std::string(kWhat), *name, "not a regular file");

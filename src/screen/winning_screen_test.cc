@@ -23,6 +23,7 @@
 namespace vella {
 namespace {
 
+using testing::ScopedBoardSettings;
 using testing::ScopedEnv;
 using testing::ScopedFileSizeLimit;
 using testing::TempDir;
@@ -266,7 +267,7 @@ class WinningScreenTest : public ConsoleTest {
   TempDir disk;
   TempDir work;  // the record's directory
   testing::ScopedChdir in_work{work.path()};
-  ScopedEnv drive{"VELLAMORINTH_DRIVE_C", disk.path().c_str()};
+  ScopedBoardSettings drive{{"VELLAMORINTH_DRIVE_C=" + disk.path()}};
   ScopedEnv no_comspec{"COMSPEC", nullptr};
   host::Clock::time_point start = terminal.Now();
 };

@@ -167,7 +167,7 @@ TEST_F(EventLogE2eTest, EachFailureNamesWhatWhereAndWhy) {
       {"record locked elsewhere",
        10,
        "C:\\BBS\\DISP",
-       {"VELLAMORINTH_LOCK_SECONDS=1"},
+       {"VELLAMORINTH_LOCK_SECONDS=1"},  // the shortest limit
        "cannot lock the record @/work/VELLA-M.dat: held elsewhere for longer than the limit of "
        "1 s"},
       {"no display directory",
