@@ -109,7 +109,8 @@ void RemoveWinningScreenLeftUp() {
       break;
     case host::Removal::kMissing:  // another line's call was first
       break;
-    case host::Removal::kNotRegular:
+    case host::Removal::kNotRegular:  // replaced meanwhile: not ours to remove
+      break;
     case host::Removal::kRefused:
       LogCallEvent("winning screen left up after the lucky call: cannot remove " + path + ": " +
                    std::strerror(error));
