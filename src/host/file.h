@@ -97,8 +97,8 @@ void OpenStandardDescriptors();
 // Where a file is: `path` inside the directory `root`, never outside it
 // (neither ".." nor a link leads out); without a root, `path` as it stands.
 struct Place {
-  std::string root;
-  std::string path;
+  std::string root{};
+  std::string path{};
   // The host path, for messages and for what needs no confinement.
   std::string Joined() const;
 };

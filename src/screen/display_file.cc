@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/command.h"
+#include "host/board.h"
 #include "host/dos_path.h"
 #include "host/event_log.h"
 #include "host/failure.h"
@@ -31,7 +32,8 @@ std::optional<std::string> HelloNameProblem(std::string_view hello) {
 namespace {
 
 // The display file's DOS name, or none and why.
-std::optional<std::string> NameOf(const ConfigRecord& record, std::string& problem) {
+std::optional<std::string> NameOf(const ConfigRecord& record, std::string_view extension,
+                                  std::string& problem) {
   std::string directory(TrimBlanks(record.DisplayDir.Text()));
   if (directory.empty()) {
     problem = "no display directory is set";
@@ -43,19 +45,21 @@ std::optional<std::string> NameOf(const ConfigRecord& record, std::string& probl
     problem = *wrong;
     return std::nullopt;
   }
-  return directory + std::string(TrimBlanks(hello)) + ".BBS";
+  return directory + std::string(TrimBlanks(hello)) + "." + std::string(extension);
 }
 
 }  // namespace
 
-std::string DisplayFilePath(const ConfigRecord& record) {
+std::string DisplayFilePath(const ConfigRecord& record, std::string_view extension) {
   std::string problem;
-  std::optional<std::string> name = NameOf(record, problem);
+  std::optional<std::string> name = NameOf(record, extension, problem);
   if (!name) Fail(problem);
   return *name;
 }
 
-std::string DisplayFilePath() { return DisplayFilePath(Config); }
+std::string DisplayFilePath() {
+  return DisplayFilePath(Config, host::DisplayExtension(host::Board()));
+}
 
 void RemoveWinningScreen() {
   std::string command_line = "del " + DisplayFilePath();
@@ -73,7 +77,7 @@ std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
   };
   if (holds_nul(record.DisplayDir) || holds_nul(record.HelloName)) return std::nullopt;
   std::string problem;
-  std::optional<std::string> name = NameOf(record, problem);
+  std::optional<std::string> name = NameOf(record, host::DisplayExtension(host::Board()), problem);
   if (!name || !host::DriveIsMapped(*name)) return std::nullopt;
   std::optional<host::Place> place;
   try {
@@ -84,7 +88,8 @@ std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
   // Far more than a winning screen: a file that size is not one.
   constexpr size_t kLargest = 64 * 1024;
   std::optional<std::string> held = host::ReadRegularFile(*place, kLargest);
-  if (!held || *held != WinningScreenBytes(record)) return std::nullopt;
+  if (!held || *held != WinningScreenBytes(record, host::Board().display_format))
+    return std::nullopt;
   return place;
 }
 
