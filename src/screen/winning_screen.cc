@@ -8,7 +8,7 @@
 
 #include "console/output.h"
 #include "console/run_end.h"
-#include "console/screen_state.h"
+#include "console/console_state.h"
 #include "console/wait.h"
 #include "host/board.h"
 #include "host/dos_path.h"
