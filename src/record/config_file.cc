@@ -53,9 +53,15 @@ ConfigFile ConfigFile::OpenForReading() {
 }
 
 ConfigRecord ConfigFile::Read() {
+  ConfigRecord record;
+  Read(record);
+  return record;
+}
+
+void ConfigFile::Read(ConfigRecord& record) {
   size_t length = file_.ReadAt(read_, 0, kWhat);
   std::fill(read_.begin() + length, read_.end(), 0);  // a short file
-  return DecodeRecord(read_);
+  DecodeRecord(read_, record);
 }
 
 void ConfigFile::Write(const ConfigRecord& record) {

@@ -38,6 +38,10 @@ class ConfigFile {
 
   // Record 1; what a short file lacks reads as zero bytes.
   ConfigRecord Read();
+  // The same into `record`, every field of it. A counted run reads the
+  // record where it stays: no record built, zeroed and copied (bench/run:
+  // 150 instructions).
+  void Read(ConfigRecord& record);
   // `record` as record 1; the file grows to 496 bytes when it was shorter.
   void Write(const ConfigRecord& record);
   // The call count into record 1 as last read, the rest of it as it was: a
@@ -48,7 +52,8 @@ class ConfigFile {
   void Close();
 
  private:
-  explicit ConfigFile(host::File file) : file_(std::move(file)) {}
+  // Taken as it is: a descriptor and its path moved once, not twice.
+  explicit ConfigFile(host::File&& file) : file_(std::move(file)) {}
 
   host::File file_;
   RecordBytes read_{};  // record 1 as Read found it
