@@ -121,6 +121,17 @@ File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::strin
   return file;
 }
 
+namespace {
+
+// Who holds what `wanted` asks for, as a sysop would look for it.
+std::string Holder(int fd, struct flock wanted) {
+  if (fcntl(fd, F_GETLK, &wanted) == 0 && wanted.l_type != F_UNLCK && wanted.l_pid > 0)
+    return "by process " + std::to_string(wanted.l_pid);
+  return "elsewhere";
+}
+
+}  // namespace
+
 bool LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type) {
   int fd = file.fd();
@@ -148,7 +159,7 @@ bool LockRange(const File& file, off_t start, off_t length, TerminationDuringLoc
     if (!deadline) deadline = now + Board().lock_limit;
     if (now >= *deadline)
       FailAt("cannot lock " + std::string(what), file.path(),
-             "held elsewhere for longer than the limit of " +
+             "held " + Holder(fd, lock) + " for longer than the limit of " +
                  std::to_string(Board().lock_limit.count()) + " s");
     PollUnlessSignalled(nullptr, 0,
                         std::min(pause, std::chrono::ceil<milliseconds>(*deadline - now)), stop);
@@ -222,13 +233,21 @@ void SyncDirectory(const std::string& file_path, std::string_view what) {
 
 }  // namespace
 
+std::optional<std::string> ReplaceRefusal(const std::string& path) {
+  struct stat old;
+  if (lstat(path.c_str(), &old) != 0 || S_ISREG(old.st_mode)) return std::nullopt;
+  if (S_ISLNK(old.st_mode)) return "not a regular file (a link)";
+  if (S_ISDIR(old.st_mode)) return "not a regular file (a directory)";
+  return "not a regular file";
+}
+
 void ReplaceFile(const std::string& path, std::string_view bytes, std::string_view what) {
   mode_t mode = 0666;  // a new file: as the umask allows
   bool replacing = false;
   struct stat old;
   if (lstat(path.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode))
-      FailAt("cannot replace " + std::string(what), path, "not a regular file");
+    if (std::optional<std::string> refusal = ReplaceRefusal(path))
+      FailAt("cannot replace " + std::string(what), path, *refusal);
     mode = old.st_mode & 07777;
     replacing = true;
   } else if (errno != ENOENT) {
@@ -257,6 +276,18 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
   if (directory.back() == '/') return directory + std::string(name);
   return directory + "/" + std::string(name);
+}
+
+std::vector<std::string> EntriesIgnoringCase(const std::string& directory, std::string_view name) {
+  std::vector<std::string> entries;
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return entries;
+  while (dirent* entry = readdir(dir)) {
+    if (EqualsIgnoringCase(entry->d_name, name)) entries.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 std::optional<std::string> FindEntry(const std::string& directory, std::string_view name) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vella::host {
 
@@ -98,12 +99,18 @@ void UnlockRange(int fd, off_t start, off_t length);
 // permission bits. A failure (a full disk) leaves the old file and no
 // temporary one.
 void ReplaceFile(const std::string& path, std::string_view bytes, std::string_view what);
+// Why ReplaceFile refuses what stands at `path` ("not a regular file (a
+// link)"); none for a regular file or nothing.
+std::optional<std::string> ReplaceRefusal(const std::string& path);
 
 // The entry of `directory` (empty: the working directory) that names `name`:
 // `name` itself when it exists, otherwise the first entry in byte order that
 // equals it ignoring the case of a to z. No value when there is none, when the
 // directory cannot be read, or when `name` holds a NUL byte (no entry does).
 std::optional<std::string> FindEntry(const std::string& directory, std::string_view name);
+// Every entry of `directory` that equals `name` ignoring the case of a to z,
+// in byte order.
+std::vector<std::string> EntriesIgnoringCase(const std::string& directory, std::string_view name);
 
 // `name` inside `directory` (empty: the working directory).
 std::string JoinPath(const std::string& directory, std::string_view name);

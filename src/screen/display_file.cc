@@ -1,5 +1,6 @@
 #include "screen/display_file.h"
 
+#include <optional>
 #include <string_view>
 
 #include "console/command.h"
@@ -15,9 +16,25 @@ std::string DisplayFilePath(const ConfigRecord& record) {
   if (directory.empty()) Fail("no display directory is set");
   if (directory.back() != '\\') directory += '\\';
   std::string base(TrimBlanks(record.HelloName.Text()));
-  if (base.empty()) Fail("no hello screen name is set");
-  if (base.find_first_of("*?") != std::string::npos) Fail("the hello screen name holds a wildcard");
+  if (std::optional<std::string> problem = HelloNameProblem(base)) Fail(*problem);
   return directory + base + ".BBS";
+}
+
+std::optional<std::string> HelloNameProblem(std::string_view hello) {
+  if (hello.empty()) return "no hello screen name is set";
+  if (hello.find_first_of("*?") != std::string_view::npos)
+    return "the hello screen name holds a wildcard";
+  if (hello.find('.') != std::string_view::npos)
+    return "the hello screen name holds a \".\": it is the name without its extension, which "
+           "the run adds";
+  // A name of one DOS directory entry, inside the display directory.
+  if (hello.find_first_of("\\/:") != std::string_view::npos)
+    return "the hello screen name holds \"\\\", \"/\" or \":\": it names one file of the "
+           "display directory";
+  // The name goes on the removal's command line as one word: an interpreter
+  // would take a blank as its end and delete another file.
+  if (hello.find(' ') != std::string_view::npos) return "the hello screen name holds a blank";
+  return std::nullopt;
 }
 
 std::string DisplayFilePath() { return DisplayFilePath(Config); }

@@ -2,7 +2,9 @@
 #ifndef VELLA_SCREEN_DISPLAY_FILE_H_
 #define VELLA_SCREEN_DISPLAY_FILE_H_
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "record/config_record.h"
 
@@ -10,11 +12,15 @@ namespace vella {
 
 // The display file's full DOS name: the trimmed display directory, a "\"
 // unless it ends in one, the trimmed hello name and ".BBS", letters as typed.
-// Fails (general kind) on an empty directory, and on a hello name that is
-// empty or holds a wildcard: such a name does not name the one display file.
+// Fails (general kind) on an empty directory, and on a hello name that
+// HelloNameProblem refuses: such a name does not name the one display file.
 std::string DisplayFilePath(const ConfigRecord& record);
 // The name for the record of the run.
 std::string DisplayFilePath();
+// Why the trimmed `hello` cannot name the one hello screen: empty, a
+// wildcard, an extension, more than a base name ("\", "/", ":"), a blank.
+// None when it can.
+std::optional<std::string> HelloNameProblem(std::string_view hello);
 // Hands "del " and the display file's name to the command interpreter, and
 // logs what came of it.
 void RemoveWinningScreen();

@@ -9,9 +9,9 @@
 
 namespace vella::sysop {
 
-// Draws `pcboard` (see PcboardForm) as a PNG and replaces `path` with it.
-// Fails with a description when it cannot.
-void WritePng(const Ansilove& ansilove, std::string_view pcboard, const std::string& path);
+// `pcboard` (see PcboardForm) drawn as a PNG: the picture's bytes. Fails
+// with a description when it cannot.
+std::string DrawPng(const Ansilove& ansilove, std::string_view pcboard);
 
 }  // namespace vella::sysop
 

@@ -1,7 +1,9 @@
 #include "sysop/record_access.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -22,20 +24,25 @@ namespace {
 
 std::optional<std::string> FindRecordFile() { return host::FindEntry("", kConfigFileName); }
 
-ConfigRecord ReadRecord() {
+RecordRead ReadRecordFile() {
   std::optional<std::string> name = FindRecordFile();
-  if (!name)
-    Fail(std::string("no record ") + kConfigFileName +
-             " in this directory; vellamorinth SETUP or vellamorinth-sysop set makes one",
+  if (!name) {
+    char here[PATH_MAX];
+    std::string directory = getcwd(here, sizeof here) != nullptr ? here : "this directory";
+    Fail(std::string("no record ") + kConfigFileName + " in " + directory +
+             "; vellamorinth SETUP or vellamorinth-sysop set makes one",
          FailureKind::kFileNotFound);
+  }
   host::OpenOutcome outcome;
   host::File file = host::TryOpenRegularFile(*name, O_RDONLY, 0, outcome);
   if (outcome == host::OpenOutcome::kRefused) FailAt("cannot open the record", *name, errno);
   if (outcome == host::OpenOutcome::kNotRegular) NotRegular(*name);
   LockRecord(file, /*shared=*/true);
+  struct stat status {};
+  if (fstat(file.fd(), &status) != 0) FailAt("cannot look at the record", *name, errno);
   RecordBytes bytes{};
   file.ReadAt(bytes, 0, "the record");
-  return DecodeRecord(bytes);
+  return {DecodeRecord(bytes), *name, status.st_size};
 }
 
 void UpdateRecord(const std::function<void(ConfigRecord&)>& change) {

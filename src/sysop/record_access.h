@@ -4,6 +4,8 @@
 #ifndef VELLA_SYSOP_RECORD_ACCESS_H_
 #define VELLA_SYSOP_RECORD_ACCESS_H_
 
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,10 +17,17 @@ namespace vella::sysop {
 // The name the runs use for the record file here, when there is one.
 std::optional<std::string> FindRecordFile();
 
+// The record as read, and the file it came from.
+struct RecordRead {
+  ConfigRecord record;
+  std::string name;  // as the runs find it here
+  off_t size = 0;    // of the file: fewer than 496 bytes read the rest as zero
+};
 // Reads the record under a shared lock. Fails, of kind kFileNotFound when
-// there is no record file, and of the other kind when it is not a regular
-// file or cannot be read. Creates nothing.
-ConfigRecord ReadRecord();
+// there is no record file (naming the directory), and of the other kind when
+// it is not a regular file or cannot be read. Creates nothing.
+RecordRead ReadRecordFile();
+inline ConfigRecord ReadRecord() { return ReadRecordFile().record; }
 
 // Changes the record under its write lock, creating a missing file with zero
 // bytes first, as the menu does; the bytes after the record stay as they are.

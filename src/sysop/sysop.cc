@@ -1,5 +1,6 @@
 #include "sysop/sysop.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 
 #include "host/board.h"
 #include "host/failure.h"
+#include "host/file.h"
+#include "host/process.h"
 #include "host/signals.h"
 #include "host/terminal_profile.h"
 #include "host/unwind.h"
@@ -43,10 +46,13 @@ constexpr std::string_view kUsage =
     "\n"
     "Commands:\n"
     "  show [--json]          print every setting and where the display file is\n"
-    "  check                  say what the next runs will need, one finding a line\n"
+    "  check [--json]         say what the next runs will need, one finding a line\n"
     "  preview [--raw | --png FILE]\n"
     "                         show the winning screen the next writing run writes\n"
-    "  set NAME=VALUE...      change settings, keeping every other byte\n"
+    "  set [--dry-run] NAME=VALUE...\n"
+    "                         change settings, keeping every other byte\n"
+    "  get NAME               print one setting's value\n"
+    "  edit                   change the settings in an editor\n"
     "  help COMMAND           more about one command\n"
     "\n"
     "Options:\n"
@@ -107,13 +113,15 @@ std::string ShowHelp() {
       "Prints the board's and the sysop's names, the call count, the lucky call,\n"
       "the display directory and hello name as stored, the display file as its DOS\n"
       "name and as this machine's path (the mapping a counted run uses, with\n"
-      "VELLAMORINTH_DRIVE_X), whether it exists now, how many counted calls until\n"
-      "the one that writes the winning screen, the six bottom lines, and the\n"
-      "board's settings, each with where it came from (the environment, a line of\n"
-      "vellamorinth.conf, the default). Code page 437 shows in the terminal's\n"
-      "characters; control bytes show as control pictures (NUL as \xE2\x90\x80).\n"
+      "VELLAMORINTH_DRIVE_X), whether it exists now, where the count stands (how\n"
+      "many calls until the one that writes the winning screen and until the lucky\n"
+      "call), the six bottom lines, and the board's settings, each with where it\n"
+      "came from (the environment, a line of vellamorinth.conf, the default). Texts\n"
+      "are shown as the runs use them, without the blanks and NUL bytes that pad\n"
+      "them; code page 437 in the terminal's characters, control bytes as control\n"
+      "pictures (NUL as \xE2\x90\x80).\n"
       "\n"
-      "--json prints one JSON object with the keys ";
+      "--json prints one JSON object with the keys record_file, ";
   Flow(text, FieldNames(Any, [](const RecordField& field) {
                std::string key(field.json_key);
                if (field.count > 1) key += " (" + CountWord(field.count) + " strings)";
@@ -121,25 +129,29 @@ std::string ShowHelp() {
              }) + ",");
   text +=
       "\n"
-      "display_file_dos, display_file_path (null when it cannot be mapped),\n"
-      "display_file_exists, calls_until_winning_screen, board_settings (by name:\n"
-      "value, source, line, problem) and board_settings_problems. Texts are the\n"
-      "stored characters, trailing blanks included.\n"
+      "display_file_dos, display_file_path (null when it cannot be mapped, and\n"
+      "display_file_problem says why), display_file_exists, state (counting,\n"
+      "screen_due: the next call writes the winning screen, screen_up, or\n"
+      "lucky_call_passed), calls_until_winning_screen and calls_until_lucky_call\n"
+      "(null where they do not apply), board_settings (by name: value, source,\n"
+      "line, problem) and board_settings_problems. A text is null when it was\n"
+      "never set (zero bytes).\n"
       "\n"
       "Exit status 1 when there is no record; nothing is created.\n";
   return text;
 }
 
 std::string SetHelp() {
-  std::string text =
-      "Usage: vellamorinth-sysop set NAME=VALUE...\n"
-      "\n"
-      "Changes single settings and keeps every other byte of the file, the bytes\n"
-      "after the record too. Names: ";
-  Flow(text, FieldNames(Any, [](const RecordField& field) {
-               if (field.count == 1) return std::string(field.setting);
-               return field.Setting(0) + " to " + field.Setting(field.count - 1);
-             }) + ".");
+  std::string text = "Usage: vellamorinth-sysop set [--dry-run] NAME=VALUE...\n\n";
+  Flow(text, "Changes single settings and keeps every other byte of the file, the bytes after "
+             "the record too. Names: " +
+                 FieldNames(Any,
+                            [](const RecordField& field) {
+                              if (field.count == 1) return std::string(field.setting);
+                              return field.Setting(0) + " to " + field.Setting(field.count - 1);
+                            }) +
+                 ". Each change is printed as \"name: old -> new\"; --dry-run prints them and "
+                 "writes nothing.");
   // The width most texts share, and the others by name.
   size_t common = 0, most = 0;
   for (const RecordField& field : kRecordFields) {
@@ -154,16 +166,29 @@ std::string SetHelp() {
     widths += ", " + std::to_string(field.width) + " for " +
               (field.count > 1 ? "a " + std::string(field.subject) : std::string(field.setting));
   }
-  text += "\nTexts are cut to their field (";
-  Flow(text, widths + ") with a warning; " +
-                 FieldNames([](const RecordField& field) { return field.upper_case; },
-                            [](const RecordField& field) { return field.Collective(); }) +
-                 " have a to z upper-cased, as the menu stores them.");
-  text +=
-      " Numbers are whole numbers from -2147483648 to 2147483647.\n"
-      "One bad argument and nothing is written (exit status 2). A missing record\n"
-      "is created with zero bytes first, as the menu would.\n";
-  return text;
+  text += "\n\n";
+  Flow(text,
+       "Texts are taken as UTF-8 and stored in code page 437, in fields of " + widths +
+           "; a longer text is cut with a warning, but " +
+           FieldNames([](const RecordField& field) { return field.names_file; },
+                      [](const RecordField& field) { return std::string(field.setting); }) +
+           ", which name the display file, are refused when longer or empty. " +
+           FieldNames([](const RecordField& field) { return field.upper_case; },
+                      [](const RecordField& field) { return field.Collective(); }) +
+           " have a to z upper-cased, as the menu stores them.");
+  text += "\n\n";
+  Flow(text,
+       "Refused as well: a control character, or a character that code page 437 keeps as a "
+       "control byte (\xE2\x98\xBA is byte 1), which a caller's terminal acts on; a hello "
+       "name with a wildcard, an extension (the run adds .BBS), \"\\\", \"/\", \":\" or a "
+       "blank; a name given twice. A refusal writes nothing (exit status 2).");
+  text += "\n\n";
+  Flow(text,
+       "Numbers are whole numbers from -2147483648 to 2147483647; lucky-call=+N sets the lucky "
+       "call N calls after the count, the way to start the next cycle. A lucky call not ahead "
+       "of the count is set with a warning: no caller wins until the count wraps. A missing "
+       "record is created with zero bytes first, as the menu would.");
+  return text + "\n";
 }
 
 struct CommandHelp {
@@ -175,19 +200,26 @@ struct CommandHelp {
 constexpr CommandHelp kCommandHelp[] = {
     {"show", nullptr, ShowHelp},
     {"check",
-     "Usage: vellamorinth-sysop check\n"
+     "Usage: vellamorinth-sysop check [--json]\n"
      "\n"
      "Goes through what the next counted run, the writing run and the removing run\n"
-     "need: the record can be read, written and locked; the lucky call is ahead of\n"
-     "the count; the display file has a name and a path here (drive mapped); its\n"
-     "directory exists and takes a new file (tried, then removed); COMSPEC, when\n"
-     "set, can be started; no text fills its whole field, as a cut one does; the\n"
-     "bottom lines hold nothing a caller's terminal acts on; every board setting\n"
-     "is known and valid. One finding a line, starting with ok:, warning: or\n"
-     "problem:. Changes nothing.\n"
+     "need, asking the runs' own rules: the record can be read, written and locked,\n"
+     "and is whole (496 bytes); one file of its name here; the lucky call is ahead\n"
+     "of the count; the display file has a name and a path here (drive mapped);\n"
+     "its directory exists and takes a new file (tried, then removed); nothing\n"
+     "stands at its name that the writing run refuses (a link, a directory); the\n"
+     "winning screen is there while the count says it is up; COMSPEC, when set,\n"
+     "can be started; no text fills its whole field, as a cut one does; the bottom\n"
+     "lines hold nothing a caller's terminal acts on; every board setting is known\n"
+     "and valid. One finding a line, starting with ok:, warning: or problem:, and\n"
+     "what to do after a \"; \". A finding that stops some of the others (a record\n"
+     "that cannot be read) is a problem too, and the rest go on. Changes nothing.\n"
      "\n"
-     "Exit status 1 when a problem is found (or there is no record); warnings\n"
-     "alone exit 0.\n"},
+     "--json prints the findings as a JSON list of objects with the keys level\n"
+     "(ok, warning or problem), what and advice (null when there is none).\n"
+     "\n"
+     "Exit status 1 when a problem is found (no record is one); warnings alone\n"
+     "exit 0.\n"},
     {"preview",
      "Usage: vellamorinth-sysop preview [--raw | --png FILE]\n"
      "\n"
@@ -198,8 +230,32 @@ constexpr CommandHelp kCommandHelp[] = {
      "Nothing is written to the display directory.\n"
      "\n"
      "--raw      the display file's exact bytes on standard output\n"
-     "--png FILE the screen drawn as a picture (needs libansilove1 installed)\n"},
+     "--png FILE the screen drawn as a picture (needs libansilove1 installed);\n"
+     "           FILE - is standard output, and a relative FILE is taken from the\n"
+     "           working directory, also with --dir\n"},
     {"set", nullptr, SetHelp},
+    {"get",
+     "Usage: vellamorinth-sysop get NAME\n"
+     "\n"
+     "Prints the value of one setting (a name set takes) and a line end, for\n"
+     "scripts: a number, or a text as the runs use it, without the blanks and NUL\n"
+     "bytes that pad it, in the terminal's characters (an empty line when it was\n"
+     "never set).\n"},
+    {"edit",
+     "Usage: vellamorinth-sysop edit\n"
+     "\n"
+     "Opens the settings as \"name = value\" lines in an editor: $VISUAL, else\n"
+     "$EDITOR, else vi, split at blanks into the program and its arguments and\n"
+     "started directly (no shell) with the file's name after them. Once the editor\n"
+     "ends, the values you changed are set as set sets them, all of them or none:\n"
+     "when one is refused, nothing is written and the file is kept for another try\n"
+     "(asked for on a terminal; its name is given otherwise, exit status 2). The\n"
+     "record is not locked while you edit; the values you left alone stay as the\n"
+     "runs leave them.\n"},
+    {"help",
+     "Usage: vellamorinth-sysop help [COMMAND]\n"
+     "\n"
+     "Prints the list of commands, or more about one of them.\n"},
 };
 
 std::string HelpText(const CommandHelp& help) { return help.made ? help.made() : help.text; }
@@ -242,6 +298,7 @@ struct Options {
   bool version = false;
   bool json = false;
   bool raw = false;
+  bool dry_run = false;
   std::optional<std::string> png;
   std::vector<std::string> words;  // the command and its arguments
 };
@@ -267,6 +324,8 @@ Options ParseOptions(std::span<const std::string> arguments) {
       options.json = true;
     } else if (argument == "--raw") {
       options.raw = true;
+    } else if (argument == "--dry-run") {
+      options.dry_run = true;
     } else if (argument == "--dir") {
       options.directory = value("--dir");
     } else if (argument.starts_with("--dir=")) {
@@ -290,61 +349,57 @@ const CommandHelp* FindHelp(std::string_view command) {
 }
 
 // Options that belong to other commands are a mistake, not something to ignore.
-void AllowOnly(const Options& options, std::string_view command, bool json, bool raw, bool png) {
+struct Allowed {
+  bool json = false, raw = false, png = false, dry_run = false;
+};
+void AllowOnly(const Options& options, std::string_view command, Allowed allowed) {
   auto refuse = [&](bool given, std::string_view option) {
     if (given) throw UsageError(std::string(option) + " does not go with " + std::string(command));
   };
-  refuse(options.json && !json, "--json");
-  refuse(options.raw && !raw, "--raw");
-  refuse(options.png.has_value() && !png, "--png");
+  refuse(options.json && !allowed.json, "--json");
+  refuse(options.raw && !allowed.raw, "--raw");
+  refuse(options.png.has_value() && !allowed.png, "--png");
+  refuse(options.dry_run && !allowed.dry_run, "--dry-run");
 }
 
-void NoArguments(const Options& options) {
-  if (options.words.size() > 1)
-    throw UsageError(options.words[0] + " takes no argument: " + VisibleHost(options.words[1]));
+void Arguments(const Options& options, size_t count) {
+  if (options.words.size() > count + 1)
+    throw UsageError(options.words[0] + " takes " +
+                     (count == 0 ? std::string("no argument") : std::to_string(count)) + ": " +
+                     VisibleHost(options.words[count + 1]));
+  if (options.words.size() < count + 1)
+    throw UsageError(options.words[0] + " needs " + std::to_string(count) + " argument");
 }
 
-std::string RecordName() {
-  std::string name = FindRecordFile().value_or(kConfigFileName);
+std::string InWorkingDirectory(const std::string& name) {
+  if (name.starts_with('/')) return name;
   char here[PATH_MAX];
   if (getcwd(here, sizeof here) == nullptr) return name;
-  return std::string(here) + "/" + name;
+  return host::JoinPath(here, name);
 }
 
 int Show(const Options& options, const Printer& print) {
-  ConfigRecord record = ReadRecord();
+  RecordRead read = ReadRecordFile();
+  std::string record_file = InWorkingDirectory(read.name);
   if (options.json) {
-    print.Json(ShowJson(record));
+    print.Json(ShowJson(read.record, record_file));
   } else {
-    print.Out(ShowText(record, RecordName()));
+    print.Out(ShowText(read.record, record_file));
   }
   return 0;
 }
 
-int Check(const Printer& print) {
-  ConfigRecord record = ReadRecord();
-  std::vector<Finding> findings = CheckBoard(record, *FindRecordFile());
-  bool colour = print.colour();
-  bool problem = false;
-  for (const Finding& finding : findings) {
-    std::string_view prefix, sgr;
-    switch (finding.level) {
-      case Level::kOk:
-        prefix = "ok:", sgr = "\x1b[32m";
-        break;
-      case Level::kWarning:
-        prefix = "warning:", sgr = "\x1b[33m";
-        break;
-      case Level::kProblem:
-        prefix = "problem:", sgr = "\x1b[1;31m";
-        problem = true;
-        break;
-    }
-    std::string line =
-        colour ? std::string(sgr) + std::string(prefix) + "\x1b[0m" : std::string(prefix);
-    print.Out(line + " " + finding.text + "\n");
+int Check(const Options& options, const Printer& print) {
+  std::vector<Finding> findings = CheckBoard();
+  if (options.json) {
+    print.Json(FindingsJson(findings));
+  } else {
+    print.Out(FindingsText(findings, print.colour()));
   }
-  return problem ? 1 : 0;
+  for (const Finding& finding : findings) {
+    if (finding.level == Level::kProblem) return 1;
+  }
+  return 0;
 }
 
 int Preview(const Options& options, const Printer& print) {
@@ -356,19 +411,161 @@ int Preview(const Options& options, const Printer& print) {
   if (options.raw) {
     print.Bytes(bytes);
   } else if (options.png) {
-    WritePng(*ansilove, PcboardForm(bytes), *options.png);
+    std::string png = DrawPng(*ansilove, PcboardForm(bytes));
+    if (*options.png == "-") {
+      print.Bytes(png);
+    } else {
+      host::ReplaceFile(*options.png, png, "the picture");
+    }
   } else {
     print.Out(PreviewText(bytes, print.colour(), print.linux_console()));
   }
   return 0;
 }
 
+// The record as it stands; a missing one as the zero bytes set starts from.
+ConfigRecord RecordOrZeros() {
+  try {
+    return ReadRecord();
+  } catch (const Failure& failure) {
+    if (failure.kind() != FailureKind::kFileNotFound) throw;
+    return ConfigRecord{};
+  }
+}
+
+// Stores `changes` under the record's lock (or, dry, only says what they
+// would do) and prints each change and what the cycle then lacks.
+void StoreChanges(const std::vector<Change>& changes, bool dry_run, const Printer& print) {
+  ConfigRecord before, after;
+  std::vector<std::string> lines;
+  auto change = [&](ConfigRecord& record) {
+    before = record;
+    lines = ApplyChanges(changes, record);
+    after = record;
+  };
+  if (dry_run) {
+    ConfigRecord record = RecordOrZeros();
+    change(record);
+  } else {
+    UpdateRecord(change);
+  }
+  for (const std::string& line : lines) print.Out(VisibleHost(line) + "\n");
+  bool counts = before.TotalCalls != after.TotalCalls || before.LuckyCall != after.LuckyCall;
+  if (counts && CycleOf(after).state == CycleState::kLuckyCallPassed)
+    print.Say("warning: the lucky call " + std::to_string(after.LuckyCall) +
+              " is not ahead of the call count " + std::to_string(after.TotalCalls) +
+              ": no caller wins until the count wraps; lucky-call=+N sets it N calls ahead");
+  if (counts && CycleOf(after).state == CycleState::kScreenUp &&
+      CycleOf(before).state != CycleState::kScreenUp)
+    print.Say("warning: the next call is the lucky one, and no writing call comes before it: "
+              "the lucky caller sees no winning screen; lucky-call=+2 or more lets it be "
+              "written");
+  if (dry_run) print.Say("nothing written (--dry-run)");
+}
+
 int Set(const Options& options, const Printer& print) {
   std::vector<std::string> warnings;
   std::vector<Change> changes = ParseSettings(std::span(options.words).subspan(1), warnings);
   for (const std::string& warning : warnings) print.Say("warning: " + warning);
-  UpdateRecord([&](ConfigRecord& record) { ApplyChanges(changes, record); });
+  StoreChanges(changes, options.dry_run, print);
   return 0;
+}
+
+int Get(const Options& options, const Printer& print) {
+  Arguments(options, 1);
+  std::optional<Setting> setting = FindSetting(options.words[1]);
+  if (!setting) throw UsageError("no setting is named " + VisibleHost(options.words[1]));
+  print.Out(SettingValue(ReadRecord(), *setting) + "\n");
+  return 0;
+}
+
+// The editor a sysop chose, as crontab -e finds it: its program and the
+// arguments before the file's name.
+std::vector<std::string> EditorCommand() {
+  const char* chosen = std::getenv("VISUAL");
+  if (chosen == nullptr || *chosen == '\0') chosen = std::getenv("EDITOR");
+  if (chosen == nullptr || *chosen == '\0') chosen = "vi";
+  std::vector<std::string> words;
+  std::string_view text = chosen;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    if (end > start) words.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (words.empty()) words.emplace_back("vi");
+  return words;
+}
+
+void RunEditor(const std::string& file) {
+  std::vector<std::string> words = EditorCommand();
+  std::optional<std::string> path = host::FindProgram(words[0]);
+  if (!path) Fail("cannot find the editor " + words[0] + "; set VISUAL or EDITOR");
+  words.push_back(file);
+  std::optional<host::ProcessEnd> end = host::StartAndWait(*path, words);
+  if (!end) FailAt("cannot start the editor", *path, errno);
+  if (end->signal != 0 || end->exit_status != 0)
+    Fail("the editor " + *path + " did not end well (" +
+         (end->signal != 0 ? "signal " + std::to_string(end->signal)
+                           : "status " + std::to_string(end->exit_status)) +
+         "): nothing changed");
+}
+
+std::string ReadWhole(const std::string& path) {
+  host::File file = host::OpenRegularFile(path, O_RDONLY, 0, "the edited settings");
+  std::string text;
+  uint8_t buffer[4096];
+  for (size_t got; (got = file.ReadAt(buffer, static_cast<off_t>(text.size()), "the edited "
+                                                                                  "settings")) > 0;)
+    text.append(reinterpret_cast<const char*>(buffer), got);
+  return text;
+}
+
+bool AskAgain(const Printer& print) {
+  if (!isatty(STDIN_FILENO)) return false;
+  print.Say("edit again? (y/n)");
+  int answer = std::getchar();
+  for (int c = answer; c != '\n' && c != EOF;) c = std::getchar();
+  return answer == 'y' || answer == 'Y';
+}
+
+int Edit(const Options& options, const Printer& print) {
+  Arguments(options, 0);
+  std::string offered = EditText(RecordOrZeros());
+  const char* directory = std::getenv("TMPDIR");
+  std::string name = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
+                     "/vellamorinth-settings-XXXXXX";
+  host::File file(mkstemp(name.data()), name);
+  if (!file.is_open()) FailAt("cannot create the settings file", name, errno);
+  struct Remove {
+    std::string name;
+    bool keep = false;
+    ~Remove() {
+      if (!keep) unlink(name.c_str());
+    }
+  } remove{name};
+  file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(offered.data()), offered.size()), 0,
+               "the settings file");
+  file.SyncAndClose("the settings file");
+  for (;;) {
+    RunEditor(name);
+    try {
+      std::vector<std::string> arguments = EditedSettings(offered, ReadWhole(name));
+      if (arguments.empty()) {
+        print.Say("no setting changed");
+        return 0;
+      }
+      std::vector<std::string> warnings;
+      std::vector<Change> changes = ParseSettings(arguments, warnings);
+      for (const std::string& warning : warnings) print.Say("warning: " + warning);
+      StoreChanges(changes, false, print);
+      return 0;
+    } catch (const UsageError& error) {
+      print.Say(std::string(error.what()) + "; nothing changed");
+      if (AskAgain(print)) continue;
+      remove.keep = true;
+      throw UsageError("your edit is kept in " + name);
+    }
+  }
 }
 
 int Help(const Options& options, const Printer& print) {
@@ -396,10 +593,13 @@ int Dispatch(const Options& options, std::string_view version, Printer& print) {
   if (options.words.empty()) throw UsageError("no command given");
   const std::string& command = options.words[0];
   if (command == "help") {
-    AllowOnly(options, command, false, false, false);
+    AllowOnly(options, command, {});
     return Help(options, print);
   }
   if (FindHelp(command) == nullptr) throw UsageError("no command is named " + VisibleHost(command));
+  // A picture's name is the sysop's, typed where the command was.
+  Options resolved = options;
+  if (resolved.png && *resolved.png != "-") resolved.png = InWorkingDirectory(*resolved.png);
   if (options.directory && chdir(options.directory->c_str()) != 0)
     FailAt("cannot use the directory", *options.directory, errno);
   if (options.directory) {
@@ -409,21 +609,29 @@ int Dispatch(const Options& options, std::string_view version, Printer& print) {
     print = Printer(host::DescribeTerminal(environ, host::Board().charset));
   }
   if (command == "show") {
-    AllowOnly(options, command, true, false, false);
-    NoArguments(options);
+    AllowOnly(options, command, {.json = true});
+    Arguments(options, 0);
     return Show(options, print);
   }
   if (command == "check") {
-    AllowOnly(options, command, false, false, false);
-    NoArguments(options);
-    return Check(print);
+    AllowOnly(options, command, {.json = true});
+    Arguments(options, 0);
+    return Check(options, print);
   }
   if (command == "preview") {
-    AllowOnly(options, command, false, true, true);
-    NoArguments(options);
-    return Preview(options, print);
+    AllowOnly(options, command, {.raw = true, .png = true});
+    Arguments(options, 0);
+    return Preview(resolved, print);
   }
-  AllowOnly(options, command, false, false, false);
+  if (command == "get") {
+    AllowOnly(options, command, {});
+    return Get(options, print);
+  }
+  if (command == "edit") {
+    AllowOnly(options, command, {});
+    return Edit(options, print);
+  }
+  AllowOnly(options, command, {.dry_run = true});
   return Set(options, print);
 }
 
