@@ -24,16 +24,6 @@ std::optional<std::string> HelloNameProblem(std::string_view hello) {
   if (hello.empty()) return "no hello screen name is set";
   if (hello.find_first_of("*?") != std::string_view::npos)
     return "the hello screen name holds a wildcard";
-  if (hello.find('.') != std::string_view::npos)
-    return "the hello screen name holds a \".\": it is the name without its extension, which "
-           "the run adds";
-  // A name of one DOS directory entry, inside the display directory.
-  if (hello.find_first_of("\\/:") != std::string_view::npos)
-    return "the hello screen name holds \"\\\", \"/\" or \":\": it names one file of the "
-           "display directory";
-  // The name goes on the removal's command line as one word: an interpreter
-  // would take a blank as its end and delete another file.
-  if (hello.find(' ') != std::string_view::npos) return "the hello screen name holds a blank";
   return std::nullopt;
 }
 

@@ -17,9 +17,8 @@ namespace vella {
 std::string DisplayFilePath(const ConfigRecord& record);
 // The name for the record of the run.
 std::string DisplayFilePath();
-// Why the trimmed `hello` cannot name the one hello screen: empty, a
-// wildcard, an extension, more than a base name ("\", "/", ":"), a blank.
-// None when it can.
+// Why the trimmed `hello` cannot name the one hello screen: empty, or a
+// wildcard. None when it can.
 std::optional<std::string> HelloNameProblem(std::string_view hello);
 // Hands "del " and the display file's name to the command interpreter, and
 // logs what came of it.

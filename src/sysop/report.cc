@@ -95,21 +95,23 @@ void CheckRecordNames(std::vector<Finding>& findings) {
   if (names.size() < 2) return;
   std::string listed;
   for (const std::string& name : names) listed += (listed.empty() ? "" : ", ") + VisibleHost(name);
-  findings.push_back(Warning("several files here are named " + std::string(kConfigFileName) +
-                                 " in some letter case: " + listed,
-                             "the runs use " + VisibleHost(*FindRecordFile()) +
-                                 "; remove or rename the others"));
+  findings.push_back(
+      Warning("several files here are named " + std::string(kConfigFileName) +
+                  " in some letter case: " + listed,
+              "the runs use " + VisibleHost(*FindRecordFile()) + "; remove or rename the others"));
 }
 
 void CheckRecordSize(const RecordRead& read, std::vector<Finding>& findings) {
   if (read.size >= static_cast<off_t>(kRecordSize)) return;
-  findings.push_back(Warning(
-      "the record " + VisibleHost(read.name) + " holds " + std::to_string(read.size) +
-          " bytes, not " + std::to_string(kRecordSize) + ": a run reads the missing ones as zero "
-          "bytes, the call count as " + std::to_string(read.record.TotalCalls) +
-          " and the lucky call as " + std::to_string(read.record.LuckyCall),
-      "check the settings with show; set what is wrong, and the file grows to " +
-          std::to_string(kRecordSize) + " bytes"));
+  findings.push_back(
+      Warning("the record " + VisibleHost(read.name) + " holds " + std::to_string(read.size) +
+                  " bytes, not " + std::to_string(kRecordSize) +
+                  ": a run reads the missing ones as zero "
+                  "bytes, the call count as " +
+                  std::to_string(read.record.TotalCalls) + " and the lucky call as " +
+                  std::to_string(read.record.LuckyCall),
+              "check the settings with show; set what is wrong, and the file grows to " +
+                  std::to_string(kRecordSize) + " bytes"));
 }
 
 Finding CheckCycle(const ConfigRecord& record) {
@@ -121,8 +123,9 @@ Finding CheckCycle(const ConfigRecord& record) {
                          ": no winner until the count wraps",
                      "set lucky-call=+N for the lucky call N calls from now");
     case CycleState::kScreenUp:
-      return Ok("the count is one below the lucky call: the next call is the lucky one, which "
-                "removes the winning screen");
+      return Ok(
+          "the count is one below the lucky call: the next call is the lucky one, which "
+          "removes the winning screen");
     case CycleState::kScreenDue:
     case CycleState::kCounting:
       break;
@@ -188,20 +191,20 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
   findings.push_back(Ok("a file can be created in the display directory"));
   // The writing run's own refusal, asked of it.
   if (std::optional<std::string> refusal = host::ReplaceRefusal(*info.path)) {
-    findings.push_back(Problem("the display file " + path + " is " + *refusal +
-                                   ": the writing run fails on it",
-                               "remove it; the writing run makes the file"));
+    findings.push_back(
+        Problem("the display file " + path + " is " + *refusal + ": the writing run fails on it",
+                "remove it; the writing run makes the file"));
     return;
   }
   bool up = CycleOf(record).state == CycleState::kScreenUp;
   if (up && info.exists) {
     findings.push_back(Ok("the winning screen " + path + " is up for the lucky caller"));
   } else if (up) {
-    findings.push_back(Problem(
-        "the count says the winning screen is up, but " + path +
-            " is not there: this cycle's screen is missing, and the lucky caller sees none",
-        "set total-calls=" + std::to_string(WrappingAdd(record.LuckyCall, -2)) +
-            " for the next call to write it"));
+    findings.push_back(
+        Problem("the count says the winning screen is up, but " + path +
+                    " is not there: this cycle's screen is missing, and the lucky caller sees none",
+                "set total-calls=" + std::to_string(WrappingAdd(record.LuckyCall, -2)) +
+                    " for the next call to write it"));
   } else if (info.exists) {
     findings.push_back(Warning("the display file " + path +
                                " exists now: the writing run replaces it, and the lucky call "
@@ -212,9 +215,8 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
 Finding CheckInterpreter() {
   std::optional<std::string> name = InterpreterName();
   if (!name) return Ok("no COMSPEC is set: the lucky call deletes the display file itself");
-  std::string named =
-      name->empty() ? "COMSPEC is set and empty, which a run takes as "
-                    : "COMSPEC=" + VisibleHost(*name) + " names ";
+  std::string named = name->empty() ? "COMSPEC is set and empty, which a run takes as "
+                                    : "COMSPEC=" + VisibleHost(*name) + " names ";
   std::string advice = "the lucky call's removal fails; fix or unset COMSPEC";
   try {
     std::string path = host::HostPath(*name);
@@ -222,9 +224,9 @@ Finding CheckInterpreter() {
       return Problem(named + VisibleHost(path) + ", which cannot be started: " + *problem, advice);
     return Ok(named + VisibleHost(path) + ", which can be started");
   } catch (const Failure& failure) {
-    return Problem("COMSPEC=" + VisibleHost(*name) +
-                       " cannot be started: " + VisibleHost(failure.what()),
-                   advice);
+    return Problem(
+        "COMSPEC=" + VisibleHost(*name) + " cannot be started: " + VisibleHost(failure.what()),
+        advice);
   }
 }
 
@@ -263,10 +265,10 @@ void CheckFields(const ConfigRecord& record, std::vector<Finding>& findings) {
     if (!field.cut_when_full || field.offset == kDisplayDirOffset) continue;
     for (size_t k = 0; k < field.count; ++k) {
       if (!Full(field.Text(record, k))) continue;
-      findings.push_back(Warning(field.Subject(k) + " fills all " + std::to_string(field.width) +
-                                     " characters of its field: a longer text was cut",
-                                 "check it with show, and shorten it with set " +
-                                     field.Setting(k) + "=..."));
+      findings.push_back(
+          Warning(field.Subject(k) + " fills all " + std::to_string(field.width) +
+                      " characters of its field: a longer text was cut",
+                  "check it with show, and shorten it with set " + field.Setting(k) + "=..."));
     }
   }
   for (const RecordField& field : kRecordFields) {
@@ -274,9 +276,7 @@ void CheckFields(const ConfigRecord& record, std::vector<Finding>& findings) {
   }
 }
 
-std::string Quoted(std::string_view text) {
-  return std::string("\"") + std::string(text) + "\"";
-}
+std::string Quoted(std::string_view text) { return std::string("\"") + std::string(text) + "\""; }
 
 }  // namespace
 
@@ -284,8 +284,7 @@ Cycle CycleOf(const ConfigRecord& record) {
   // The runs' own test: the count after the call, wrapping, against the lucky call.
   if (WrappingAdd(record.TotalCalls, 1) == record.LuckyCall)
     return {CycleState::kScreenUp, std::nullopt, 1};
-  if (WrappingAdd(record.TotalCalls, 2) == record.LuckyCall)
-    return {CycleState::kScreenDue, 1, 2};
+  if (WrappingAdd(record.TotalCalls, 2) == record.LuckyCall) return {CycleState::kScreenDue, 1, 2};
   int64_t ahead = int64_t{record.LuckyCall} - record.TotalCalls;
   if (ahead <= 0) return {CycleState::kLuckyCallPassed, std::nullopt, std::nullopt};
   return {CycleState::kCounting, ahead - 1, ahead};
@@ -406,7 +405,7 @@ std::vector<Finding> CheckBoard() {
     findings.push_back(Problem(VisibleHost(failure.what()),
                                failure.kind() == FailureKind::kFileNotFound
                                    ? ""
-                                   : "every counted call fails alike until it is mended"));
+                                   : "the counted runs open and lock the record the same way"));
   }
   if (read) {
     const ConfigRecord& record = read->record;
@@ -455,8 +454,8 @@ std::string FindingsJson(const std::vector<Finding>& findings) {
     const Finding& finding = findings[i];
     out += i == 0 ? "\n" : ",\n";
     out += "  {\"level\": " + Quoted(kLevels[static_cast<size_t>(finding.level)]) +
-           ", \"what\": " + JsonHost(finding.what) + ", \"advice\": " +
-           (finding.advice.empty() ? "null" : JsonHost(finding.advice)) + "}";
+           ", \"what\": " + JsonHost(finding.what) +
+           ", \"advice\": " + (finding.advice.empty() ? "null" : JsonHost(finding.advice)) + "}";
   }
   return out + (findings.empty() ? "]\n" : "\n]\n");
 }

@@ -24,7 +24,8 @@ std::string Hex(char32_t c) {
 // A character as a message can show it.
 std::string CharacterName(char32_t c) {
   if (c == 0x1B) return "ESC (" + Hex(c) + ")";
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return "a control character (" + Hex(c) + ")";
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+    return "a control character (" + Hex(c) + ")";
   std::string shown = "'";
   AppendUtf8(shown, c);
   return shown + "' (" + Hex(c) + ")";
@@ -37,11 +38,11 @@ std::string Cp437Text(std::string_view name, std::string_view utf8) {
   std::string cp437;
   for (size_t at = 0; at < utf8.size();) {
     Utf8Character decoded = DecodeUtf8(utf8.substr(at));
-    if (!decoded.valid) throw UsageError(std::string(name) + ": " + VisibleHost(utf8) +
-                                         " is not valid UTF-8");
+    if (!decoded.valid)
+      throw UsageError(std::string(name) + ": " + VisibleHost(utf8) + " is not valid UTF-8");
     char32_t c = decoded.code_point;
-    std::optional<uint8_t> byte = c < 0x20 || c == 0x7F ? std::optional<uint8_t>(c)
-                                                         : UnicodeToCp437(c);
+    std::optional<uint8_t> byte =
+        c < 0x20 || c == 0x7F ? std::optional<uint8_t>(c) : UnicodeToCp437(c);
     if (!byte)
       throw UsageError(std::string(name) + ": " + CharacterName(c) +
                        " is not in code page 437, which the record holds");
@@ -60,17 +61,31 @@ void CheckNamePart(std::string_view name, const RecordField& field, std::string_
   if (TrimBlanks(text).empty())
     throw UsageError(std::string(name) + " cannot be empty: the display file's name needs it");
   if (field.offset == kHelloNameOffset) {
-    if (std::optional<std::string> problem = HelloNameProblem(TrimBlanks(text)))
+    std::string_view hello = TrimBlanks(text);
+    if (std::optional<std::string> problem = HelloNameProblem(hello))
       throw UsageError(std::string(name) + ": " + *problem);
+    if (hello.find('.') != std::string_view::npos)
+      throw UsageError(std::string(name) +
+                       " is the hello screen's name without its extension, "
+                       "which the run adds: " +
+                       VisibleCp437(hello.substr(0, hello.find('.'))) + ", not " +
+                       VisibleCp437(hello));
+    // An interpreter named by COMSPEC would take the blank for the end of
+    // the name on the removal's command line, and delete another file.
+    if (hello.find(' ') != std::string_view::npos)
+      throw UsageError(std::string(name) +
+                       ": a blank in it would end the name on the lucky "
+                       "call's command line");
   }
   if (text.size() <= field.width) return;
   std::string what = std::string(name) + " has " + std::to_string(text.size()) +
                      " characters and its field " + std::to_string(field.width) +
                      ": a cut name names another file, and the winning call fails";
   if (field.offset == kDisplayDirOffset)
-    what += "; map a drive letter to a directory near it (such as VELLAMORINTH_DRIVE_D in the "
-            "board's environment or vellamorinth.conf) and give the short name, such as "
-            "D:\\DISP";
+    what +=
+        "; map a drive letter to a directory near it (such as VELLAMORINTH_DRIVE_D in the "
+        "board's environment or vellamorinth.conf) and give the short name, such as "
+        "D:\\DISP";
   throw UsageError(what);
 }
 
@@ -205,8 +220,8 @@ std::vector<std::pair<std::string, std::string>> EditLines(std::string_view text
     if (TrimBlanks(line).empty() || TrimBlanks(line).starts_with('#')) continue;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos)
-      throw UsageError("line " + std::to_string(number) + " is not \"name = value\": " +
-                       VisibleHost(line));
+      throw UsageError("line " + std::to_string(number) +
+                       " is not \"name = value\": " + VisibleHost(line));
     std::string_view value = line.substr(equals + 1);
     if (value.starts_with(' ')) value.remove_prefix(1);
     lines.emplace_back(TrimBlanks(line.substr(0, equals)), TrimTrailingBlanks(value));

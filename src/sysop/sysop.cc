@@ -120,38 +120,38 @@ std::string ShowHelp() {
       "are shown as the runs use them, without the blanks and NUL bytes that pad\n"
       "them; code page 437 in the terminal's characters, control bytes as control\n"
       "pictures (NUL as \xE2\x90\x80).\n"
-      "\n"
-      "--json prints one JSON object with the keys record_file, ";
-  Flow(text, FieldNames(Any, [](const RecordField& field) {
-               std::string key(field.json_key);
-               if (field.count > 1) key += " (" + CountWord(field.count) + " strings)";
-               return key;
-             }) + ",");
-  text +=
-      "\n"
-      "display_file_dos, display_file_path (null when it cannot be mapped, and\n"
-      "display_file_problem says why), display_file_exists, state (counting,\n"
-      "screen_due: the next call writes the winning screen, screen_up, or\n"
-      "lucky_call_passed), calls_until_winning_screen and calls_until_lucky_call\n"
-      "(null where they do not apply), board_settings (by name: value, source,\n"
-      "line, problem) and board_settings_problems. A text is null when it was\n"
-      "never set (zero bytes).\n"
-      "\n"
-      "Exit status 1 when there is no record; nothing is created.\n";
+      "\n";
+  Flow(text, "--json prints one JSON object with the keys record_file, " +
+                 FieldNames(Any,
+                            [](const RecordField& field) {
+                              std::string key(field.json_key);
+                              if (field.count > 1)
+                                key += " (" + CountWord(field.count) + " strings)";
+                              return key;
+                            }) +
+                 ", display_file_dos, display_file_path (null when it cannot be mapped, and "
+                 "display_file_problem says why), display_file_exists, state (counting, "
+                 "screen_due: the next call writes the winning screen, screen_up, or "
+                 "lucky_call_passed), calls_until_winning_screen and calls_until_lucky_call "
+                 "(null where they do not apply), board_settings (by name: value, source, "
+                 "line, problem) and board_settings_problems. A text is null when it was never "
+                 "set (zero bytes).");
+  text += "\n\nExit status 1 when there is no record; nothing is created.\n";
   return text;
 }
 
 std::string SetHelp() {
   std::string text = "Usage: vellamorinth-sysop set [--dry-run] NAME=VALUE...\n\n";
-  Flow(text, "Changes single settings and keeps every other byte of the file, the bytes after "
-             "the record too. Names: " +
-                 FieldNames(Any,
-                            [](const RecordField& field) {
-                              if (field.count == 1) return std::string(field.setting);
-                              return field.Setting(0) + " to " + field.Setting(field.count - 1);
-                            }) +
-                 ". Each change is printed as \"name: old -> new\"; --dry-run prints them and "
-                 "writes nothing.");
+  Flow(text,
+       "Changes single settings and keeps every other byte of the file, the bytes after "
+       "the record too. Names: " +
+           FieldNames(Any,
+                      [](const RecordField& field) {
+                        if (field.count == 1) return std::string(field.setting);
+                        return field.Setting(0) + " to " + field.Setting(field.count - 1);
+                      }) +
+           ". Each change is printed as \"name: old -> new\"; --dry-run prints them and "
+           "writes nothing.");
   // The width most texts share, and the others by name.
   size_t common = 0, most = 0;
   for (const RecordField& field : kRecordFields) {
@@ -167,21 +167,20 @@ std::string SetHelp() {
               (field.count > 1 ? "a " + std::string(field.subject) : std::string(field.setting));
   }
   text += "\n\n";
-  Flow(text,
-       "Texts are taken as UTF-8 and stored in code page 437, in fields of " + widths +
-           "; a longer text is cut with a warning, but " +
-           FieldNames([](const RecordField& field) { return field.names_file; },
-                      [](const RecordField& field) { return std::string(field.setting); }) +
-           ", which name the display file, are refused when longer or empty. " +
-           FieldNames([](const RecordField& field) { return field.upper_case; },
-                      [](const RecordField& field) { return field.Collective(); }) +
-           " have a to z upper-cased, as the menu stores them.");
+  Flow(text, "Texts are taken as UTF-8 and stored in code page 437, in fields of " + widths +
+                 "; a longer text is cut with a warning, but one for " +
+                 FieldNames([](const RecordField& field) { return field.names_file; },
+                            [](const RecordField& field) { return std::string(field.setting); }) +
+                 ", which make the display file's name, is refused, as an empty one is. The " +
+                 FieldNames([](const RecordField& field) { return field.upper_case; },
+                            [](const RecordField& field) { return field.Collective(); }) +
+                 " have a to z upper-cased, as the menu stores them.");
   text += "\n\n";
   Flow(text,
        "Refused as well: a control character, or a character that code page 437 keeps as a "
        "control byte (\xE2\x98\xBA is byte 1), which a caller's terminal acts on; a hello "
-       "name with a wildcard, an extension (the run adds .BBS), \"\\\", \"/\", \":\" or a "
-       "blank; a name given twice. A refusal writes nothing (exit status 2).");
+       "name with a wildcard, an extension (the run adds .BBS) or a blank; a name given twice. "
+       "A refusal writes nothing (exit status 2).");
   text += "\n\n";
   Flow(text,
        "Numbers are whole numbers from -2147483648 to 2147483647; lucky-call=+N sets the lucky "
@@ -457,9 +456,10 @@ void StoreChanges(const std::vector<Change>& changes, bool dry_run, const Printe
               ": no caller wins until the count wraps; lucky-call=+N sets it N calls ahead");
   if (counts && CycleOf(after).state == CycleState::kScreenUp &&
       CycleOf(before).state != CycleState::kScreenUp)
-    print.Say("warning: the next call is the lucky one, and no writing call comes before it: "
-              "the lucky caller sees no winning screen; lucky-call=+2 or more lets it be "
-              "written");
+    print.Say(
+        "warning: the next call is the lucky one, and no writing call comes before it: "
+        "the lucky caller sees no winning screen; lucky-call=+2 or more lets it be "
+        "written");
   if (dry_run) print.Say("nothing written (--dry-run)");
 }
 
@@ -514,8 +514,9 @@ std::string ReadWhole(const std::string& path) {
   host::File file = host::OpenRegularFile(path, O_RDONLY, 0, "the edited settings");
   std::string text;
   uint8_t buffer[4096];
-  for (size_t got; (got = file.ReadAt(buffer, static_cast<off_t>(text.size()), "the edited "
-                                                                                  "settings")) > 0;)
+  for (size_t got; (got = file.ReadAt(buffer, static_cast<off_t>(text.size()),
+                                      "the edited "
+                                      "settings")) > 0;)
     text.append(reinterpret_cast<const char*>(buffer), got);
   return text;
 }
