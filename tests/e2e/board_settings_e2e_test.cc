@@ -103,5 +103,19 @@ TEST_F(BoardSettingsE2eTest, TheEnvironmentWinsOverTheFile) {
   EXPECT_FALSE(board.Exists("conf-d/DISP/HELLO1.BBS"));
 }
 
+TEST_F(BoardSettingsE2eTest, TheCompanionPrintsInTheCharsetTheFileSets) {
+  ConfigRecord record;
+  record.BbsName = "Caf\xC9";  // code page 437's top left corner
+  board.Write(kConfigFileName, RecordFileBytes(record));
+  board.Write("vellamorinth.conf", "VELLAMORINTH_CHARSET=ascii\n");
+  TempDir elsewhere;
+  PlainRun show = RunWithoutTerminal({.args = {"--dir", board.path(), "show"},
+                                      .cwd = elsewhere.path(),
+                                      .env = {"LANG=C.UTF-8"},
+                                      .program = VELLA_SYSOP_BINARY,
+                                      .clean_env = true});
+  EXPECT_NE(show.output.find("BBS name:             \"Caf+\"\n"), std::string::npos) << show.output;
+}
+
 }  // namespace
 }  // namespace vella::testing
