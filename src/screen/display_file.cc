@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/command.h"
+#include "host/board.h"
 #include "host/event_log.h"
 #include "host/failure.h"
 #include "record/config_record.h"
@@ -11,13 +12,13 @@
 
 namespace vella {
 
-std::string DisplayFilePath(const ConfigRecord& record) {
+std::string DisplayFilePath(const ConfigRecord& record, std::string_view extension) {
   std::string directory(TrimBlanks(record.DisplayDir.Text()));
   if (directory.empty()) Fail("no display directory is set");
   if (directory.back() != '\\') directory += '\\';
   std::string base(TrimBlanks(record.HelloName.Text()));
   if (std::optional<std::string> problem = HelloNameProblem(base)) Fail(*problem);
-  return directory + base + ".BBS";
+  return directory + base + "." + std::string(extension);
 }
 
 std::optional<std::string> HelloNameProblem(std::string_view hello) {
@@ -27,7 +28,9 @@ std::optional<std::string> HelloNameProblem(std::string_view hello) {
   return std::nullopt;
 }
 
-std::string DisplayFilePath() { return DisplayFilePath(Config); }
+std::string DisplayFilePath() {
+  return DisplayFilePath(Config, host::DisplayExtension(host::Board()));
+}
 
 void RemoveWinningScreen() {
   std::string command_line = "del " + DisplayFilePath();

@@ -11,11 +11,12 @@
 namespace vella {
 
 // The display file's full DOS name: the trimmed display directory, a "\"
-// unless it ends in one, the trimmed hello name and ".BBS", letters as typed.
-// Fails (general kind) on an empty directory, and on a hello name that
-// HelloNameProblem refuses: such a name does not name the one display file.
-std::string DisplayFilePath(const ConfigRecord& record);
-// The name for the record of the run.
+// unless it ends in one, the trimmed hello name, "." and `extension`, letters
+// as typed. Fails (general kind) on an empty directory, and on a hello name
+// that HelloNameProblem refuses: such a name does not name the one display
+// file.
+std::string DisplayFilePath(const ConfigRecord& record, std::string_view extension);
+// The name for the record of the run, with the board's extension.
 std::string DisplayFilePath();
 // Why the trimmed `hello` cannot name the one hello screen: empty, or a
 // wildcard. None when it can.

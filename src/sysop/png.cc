@@ -23,7 +23,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 
 }  // namespace
 
-std::string DrawPng(const Ansilove& ansilove, std::string_view pcboard) {
+std::string DrawPng(const Ansilove& ansilove, std::string_view screen_memory) {
   // libansilove reads its input from a file.
   char input_name[] = "/tmp/vellamorinth-sysop-XXXXXX";
   int input_fd = mkstemp(input_name);
@@ -33,7 +33,7 @@ std::string DrawPng(const Ansilove& ansilove, std::string_view pcboard) {
     const char* name;
     ~Unlink() { unlink(name); }
   } remove_input{input_name};
-  input.WriteAt(Bytes(pcboard), 0, "a temporary file");
+  input.WriteAt(Bytes(screen_memory), 0, "a temporary file");
 
   ansilove::Context context{};
   ansilove::Options options{};
@@ -46,7 +46,7 @@ std::string DrawPng(const Ansilove& ansilove, std::string_view pcboard) {
   options.font = ansilove::kFontCp437;
   options.bits = 8;
   options.columns = 80;
-  if (ansilove.LoadFile(&context, input_name) != 0 || ansilove.Pcboard(&context, &options) != 0)
+  if (ansilove.LoadFile(&context, input_name) != 0 || ansilove.Binary(&context, &options) != 0)
     Fail(std::string("libansilove cannot draw it: ") + ansilove.Error(&context));
 
   return std::string(reinterpret_cast<const char*>(context.png.buffer),

@@ -9,9 +9,9 @@
 
 namespace vella::sysop {
 
-// `pcboard` (see PcboardForm) drawn as a PNG: the picture's bytes. Fails
-// with a description when it cannot.
-std::string DrawPng(const Ansilove& ansilove, std::string_view pcboard);
+// `screen_memory` (see ScreenMemory), 80 columns wide, drawn as a PNG: the
+// picture's bytes. Fails with a description when it cannot.
+std::string DrawPng(const Ansilove& ansilove, std::string_view screen_memory);
 
 }  // namespace vella::sysop
 

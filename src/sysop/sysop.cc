@@ -8,19 +8,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "console/console.h"
 #include "host/board.h"
+#include "host/board_settings.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "host/letter_case.h"
 #include "host/process.h"
 #include "host/signals.h"
+#include "host/terminal.h"
 #include "host/terminal_profile.h"
 #include "host/unwind.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
+#include "screen/display_codes.h"
 #include "screen/winning_screen.h"
+#include "sysop/board_file.h"
 #include "sysop/png.h"
 #include "sysop/preview.h"
 #include "sysop/record_access.h"
@@ -47,9 +54,9 @@ constexpr std::string_view kUsage =
     "Commands:\n"
     "  show [--json]          print every setting and where the display file is\n"
     "  check [--json]         say what the next runs will need, one finding a line\n"
-    "  preview [--raw | --png FILE]\n"
+    "  preview [--format F] [--raw | --png FILE]\n"
     "                         show the winning screen the next writing run writes\n"
-    "  set [--dry-run] NAME=VALUE...\n"
+    "  set [--force] [--dry-run] NAME=VALUE...\n"
     "                         change settings, keeping every other byte\n"
     "  get NAME               print one setting's value\n"
     "  edit                   change the settings in an editor\n"
@@ -141,7 +148,7 @@ std::string ShowHelp() {
 }
 
 std::string SetHelp() {
-  std::string text = "Usage: vellamorinth-sysop set [--dry-run] NAME=VALUE...\n\n";
+  std::string text = "Usage: vellamorinth-sysop set [--force] [--dry-run] NAME=VALUE...\n\n";
   Flow(text,
        "Changes single settings and keeps every other byte of the file, the bytes after "
        "the record too. Names: " +
@@ -187,7 +194,16 @@ std::string SetHelp() {
        "call N calls after the count, the way to start the next cycle. A lucky call not ahead "
        "of the count is set with a warning: no caller wins until the count wraps. A missing "
        "record is created with zero bytes first, as the menu would.");
-  return text + "\n";
+  text +=
+      "\n"
+      "\n"
+      "display-format (at, ansi, ctrl-a or plain) and display-extension (three\n"
+      "letters or digits) are the board's, written to vellamorinth.conf beside\n"
+      "the record. While the winning screen is up they are refused, as the lucky\n"
+      "call removes it under the name it has then; --force sets them anyway. A\n"
+      "bottom line that holds a byte the board's format reads as a code (ESC in\n"
+      "ansi, Ctrl-A in ctrl-a) is refused.\n";
+  return text;
 }
 
 struct CommandHelp {
@@ -220,14 +236,16 @@ constexpr CommandHelp kCommandHelp[] = {
      "Exit status 1 when a problem is found (no record is one); warnings alone\n"
      "exit 0.\n"},
     {"preview",
-     "Usage: vellamorinth-sysop preview [--raw | --png FILE]\n"
+     "Usage: vellamorinth-sysop preview [--format F] [--raw | --png FILE]\n"
      "\n"
      "Shows the winning screen the next writing run would write from the record,\n"
-     "as a caller's terminal shows it: colour codes as the PC's colours, code page\n"
-     "437 in the terminal's characters, @CLS@ as a clear. To a pipe, a terminal\n"
-     "without colour, or with NO_COLOR, plain text.\n"
+     "as a caller's terminal shows it, drawn as a counted run draws its screen:\n"
+     "colour codes as the PC's colours, code page 437 in the terminal's character\n"
+     "set, @CLS@ as a clear, cut to a window smaller than 80x25. To a pipe, a\n"
+     "terminal without colour, or with NO_COLOR, plain text.\n"
      "Nothing is written to the display directory.\n"
      "\n"
+     "--format F the screen in format F (at, ansi, ctrl-a, plain), not the board's\n"
      "--raw      the display file's exact bytes on standard output\n"
      "--png FILE the screen drawn as a picture (needs libansilove1 installed);\n"
      "           FILE - is standard output, and a relative FILE is taken from the\n"
@@ -298,7 +316,9 @@ struct Options {
   bool json = false;
   bool raw = false;
   bool dry_run = false;
+  bool force = false;
   std::optional<std::string> png;
+  std::optional<std::string> format;
   std::vector<std::string> words;  // the command and its arguments
 };
 
@@ -329,6 +349,12 @@ Options ParseOptions(std::span<const std::string> arguments) {
       options.directory = value("--dir");
     } else if (argument.starts_with("--dir=")) {
       options.directory = argument.substr(6);
+    } else if (argument == "--force") {
+      options.force = true;
+    } else if (argument == "--format") {
+      options.format = value("--format");
+    } else if (argument.starts_with("--format=")) {
+      options.format = argument.substr(9);
     } else if (argument == "--png") {
       options.png = value("--png");
     } else if (argument.starts_with("--png=")) {
@@ -349,8 +375,9 @@ const CommandHelp* FindHelp(std::string_view command) {
 
 // Options that belong to other commands are a mistake, not something to ignore.
 struct Allowed {
-  bool json = false, raw = false, png = false, dry_run = false;
+  bool json = false, raw = false, png = false, format = false, force = false, dry_run = false;
 };
+
 void AllowOnly(const Options& options, std::string_view command, Allowed allowed) {
   auto refuse = [&](bool given, std::string_view option) {
     if (given) throw UsageError(std::string(option) + " does not go with " + std::string(command));
@@ -359,6 +386,8 @@ void AllowOnly(const Options& options, std::string_view command, Allowed allowed
   refuse(options.raw && !allowed.raw, "--raw");
   refuse(options.png.has_value() && !allowed.png, "--png");
   refuse(options.dry_run && !allowed.dry_run, "--dry-run");
+  refuse(options.format.has_value() && !allowed.format, "--format");
+  refuse(options.force && !allowed.force, "--force");
 }
 
 void Arguments(const Options& options, size_t count) {
@@ -401,23 +430,47 @@ int Check(const Options& options, const Printer& print) {
   return 0;
 }
 
+// Drawn as every run draws its screen, on a terminal that shows colour:
+// clipped to a smaller window, painted where the terminal would show its own
+// background.
+void ShowOnTerminal(const DisplayTokens& tokens) {
+  host::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+  Console console(terminal);
+  ConsoleScope scope(console);
+  DrawDisplayTokens(tokens);
+  console.Finish();
+  terminal.Write("\x1b[0m");  // the shell's prompt in the terminal's own colours again
+}
+
 int Preview(const Options& options, const Printer& print) {
   if (options.raw && options.png) throw UsageError("--raw and --png do not go together");
+  DisplayFormat format = host::Board().display_format;
+  if (options.format) {
+    std::optional<DisplayFormat> named = host::DisplayFormatNamed(*options.format);
+    if (!named)
+      throw UsageError("--format " + VisibleHost(*options.format) +
+                       " names no display format (at, ansi, ctrl-a, plain)");
+    format = *named;
+  }
   // Before the record is read: without the library nothing else matters.
   std::optional<Ansilove> ansilove;
   if (options.png) ansilove.emplace(Ansilove::Load());
-  std::string bytes = WinningScreenBytes(ReadRecord());
+  ConfigRecord record = ReadRecord();
+  DisplayTokens shown = AsCallerSees(WinningScreenTokens(record), format);
   if (options.raw) {
-    print.Bytes(bytes);
+    print.Bytes(WinningScreenBytes(record, format));
   } else if (options.png) {
-    std::string png = DrawPng(*ansilove, PcboardForm(bytes));
+    std::string png = DrawPng(*ansilove, ScreenMemory(shown));
     if (*options.png == "-") {
       print.Bytes(png);
     } else {
       host::ReplaceFile(*options.png, png, "the picture");
     }
+  } else if (print.colour()) {
+    std::fflush(stdout);
+    ShowOnTerminal(shown);
   } else {
-    print.Out(PreviewText(bytes, print.colour(), print.linux_console()));
+    print.Out(PreviewText(shown));
   }
   return 0;
 }
@@ -433,13 +486,18 @@ ConfigRecord RecordOrZeros() {
 }
 
 // Stores `changes` under the record's lock (or, dry, only says what they
-// would do) and prints each change and what the cycle then lacks.
-void StoreChanges(const std::vector<Change>& changes, bool dry_run, const Printer& print) {
+// would do) and prints each change and what the cycle then lacks. `also`
+// runs under the lock with the record before and after: it may refuse
+// (UsageError), and nothing is written.
+void StoreChanges(const std::vector<Change>& changes, bool dry_run, const Printer& print,
+                  const std::function<void(const ConfigRecord& before, const ConfigRecord& after,
+                                           std::vector<std::string>& lines)>& also) {
   ConfigRecord before, after;
   std::vector<std::string> lines;
   auto change = [&](ConfigRecord& record) {
     before = record;
     lines = ApplyChanges(changes, record);
+    also(before, record, lines);
     after = record;
   };
   if (dry_run) {
@@ -463,11 +521,108 @@ void StoreChanges(const std::vector<Change>& changes, bool dry_run, const Printe
   if (dry_run) print.Say("nothing written (--dry-run)");
 }
 
-int Set(const Options& options, const Printer& print) {
+// The board settings `set` takes besides the record's fields, by the names
+// of their variables.
+struct BoardSettingName {
+  std::string_view name;
+  std::string_view variable;
+};
+constexpr BoardSettingName kBoardSettingNames[] = {
+    {"display-format", "VELLAMORINTH_DISPLAY_FORMAT"},
+    {"display-extension", "VELLAMORINTH_DISPLAY_EXTENSION"},
+};
+
+// A value for the board setting `variable`, parsed by its own rules into
+// `settings`; a refused one is a usage error.
+void ParseBoardSetting(std::string_view variable, const std::string& value,
+                       host::BoardSettings& settings) {
+  for (const host::BoardSetting& setting : host::kBoardSettings) {
+    if (setting.name != variable) continue;
+    if (std::optional<std::string> problem = setting.parse(value, '\0', settings))
+      throw UsageError(std::string(variable) + "=" + VisibleHost(value) + ": " + *problem);
+    return;
+  }
+  Fail("no board setting " + std::string(variable));
+}
+
+// Refuses a bottom line that holds a byte `format` reads as a code.
+void RefuseCodeBytes(const ConfigRecord& record, DisplayFormat format, size_t line) {
+  size_t column = FindCodeByte(record.BottomLines[line].Text(), format);
+  if (column == std::string::npos) return;
+  throw UsageError("bottom-line-" + std::to_string(line + 1) + " holds " +
+                   std::string(FormatInfo(format).code_byte->name) + " at column " +
+                   std::to_string(column + 1) + ", which the " +
+                   std::string(host::DisplayFormatName(format)) +
+                   " format reads as a code; nothing is written");
+}
+
+// set's work, for set and edit alike: `arguments` checked, stored, and each
+// change printed. `force` changes the display format while a screen is up.
+void SetSettings(std::span<const std::string> arguments, bool dry_run, bool force,
+                 const Printer& print) {
+  std::vector<std::string> fields;
+  std::vector<std::pair<std::string_view, std::string>> board;  // variable, value
+  host::BoardSettings next = host::Board();
+  for (const std::string& argument : arguments) {
+    const BoardSettingName* setting = nullptr;
+    for (const BoardSettingName& s : kBoardSettingNames) {
+      if (argument.starts_with(std::string(s.name) + "=")) setting = &s;
+    }
+    if (setting == nullptr) {
+      fields.push_back(argument);
+      continue;
+    }
+    std::string value = argument.substr(setting->name.size() + 1);
+    ParseBoardSetting(setting->variable, value, next);
+    board.emplace_back(setting->variable, value);
+  }
   std::vector<std::string> warnings;
-  std::vector<Change> changes = ParseSettings(std::span(options.words).subspan(1), warnings);
+  std::vector<Change> changes;
+  if (!fields.empty() || board.empty()) changes = ParseSettings(fields, warnings);
+  const host::BoardSettings& now = host::Board();
+  bool form_changes =
+      next.display_format != now.display_format ||
+      !host::EqualsIgnoringCase(host::DisplayExtension(next), host::DisplayExtension(now));
+  for (const auto& [variable, value] : board) {
+    for (const host::GivenSetting& given : now.given) {
+      if (given.name == variable && given.source.kind == host::SettingSource::kEnvironment)
+        warnings.push_back(std::string(variable) + " is set in this environment, and wins over " +
+                           host::kBoardSettingsFile);
+    }
+  }
   for (const std::string& warning : warnings) print.Say("warning: " + warning);
-  StoreChanges(changes, options.dry_run, print);
+  StoreChanges(
+      changes, dry_run, print,
+      [&](const ConfigRecord& before, const ConfigRecord& record, std::vector<std::string>& lines) {
+        // The lucky call removes the screen under the name the board has now.
+        if (form_changes && !force && CycleOf(before).state == CycleState::kScreenUp) {
+          DisplayFileInfo up = LocateDisplayFile(before);
+          if (up.exists)
+            throw UsageError("the winning screen " + VisibleHost(*up.path) +
+                             " is up, and the lucky call removes it under that name; "
+                             "set the display format after the lucky call, or give "
+                             "--force");
+        }
+        for (size_t k = 0; k < kBottomLineCount; ++k) {
+          if (form_changes || record.BottomLines[k] != before.BottomLines[k])
+            RefuseCodeBytes(record, next.display_format, k);
+        }
+        for (const auto& [variable, value] : board) {
+          bool format = variable == kBoardSettingNames[0].variable;
+          std::string old = format ? std::string(host::DisplayFormatName(now.display_format))
+                                   : host::DisplayExtension(now);
+          std::string stored =
+              format ? std::string(host::DisplayFormatName(next.display_format)) : value;
+          lines.push_back(
+              std::string(format ? kBoardSettingNames[0].name : kBoardSettingNames[1].name) + ": " +
+              old + " -> " + stored);
+          if (!dry_run) WriteBoardSetting(host::kBoardSettingsFile, variable, stored);
+        }
+      });
+}
+
+int Set(const Options& options, const Printer& print) {
+  SetSettings(std::span(options.words).subspan(1), options.dry_run, options.force, print);
   return 0;
 }
 
@@ -555,10 +710,7 @@ int Edit(const Options& options, const Printer& print) {
         print.Say("no setting changed");
         return 0;
       }
-      std::vector<std::string> warnings;
-      std::vector<Change> changes = ParseSettings(arguments, warnings);
-      for (const std::string& warning : warnings) print.Say("warning: " + warning);
-      StoreChanges(changes, false, print);
+      SetSettings(arguments, false, false, print);
       return 0;
     } catch (const UsageError& error) {
       print.Say(std::string(error.what()) + "; nothing changed");
@@ -620,7 +772,7 @@ int Dispatch(const Options& options, std::string_view version, Printer& print) {
     return Check(options, print);
   }
   if (command == "preview") {
-    AllowOnly(options, command, {.raw = true, .png = true});
+    AllowOnly(options, command, {.raw = true, .png = true, .format = true});
     Arguments(options, 0);
     return Preview(resolved, print);
   }
@@ -632,7 +784,7 @@ int Dispatch(const Options& options, std::string_view version, Printer& print) {
     AllowOnly(options, command, {});
     return Edit(options, print);
   }
-  AllowOnly(options, command, {.dry_run = true});
+  AllowOnly(options, command, {.force = true, .dry_run = true});
   return Set(options, print);
 }
 
