@@ -282,6 +282,34 @@ void CheckFields(const ConfigRecord& record, std::vector<Finding>& findings) {
 
 std::string Quoted(std::string_view text) { return std::string("\"") + std::string(text) + "\""; }
 
+// What a board reading the @-code form does with each code of the sysop's
+// text, read as the preview reads it.
+void CheckAtCodes(const ConfigRecord& record, std::vector<Finding>& findings) {
+  for (size_t k = 0; k < kBottomLineCount; ++k) {
+    const std::string text = record.BottomLines[k].Text();
+    for (size_t at = 0; at < text.size();) {
+      std::optional<std::pair<DisplayToken, size_t>> code =
+          AtCodeAt(std::string_view(text).substr(at));
+      if (!code) {
+        ++at;
+        continue;
+      }
+      std::string_view does = code->first.kind == DisplayToken::Kind::kClear
+                                  ? "clears the screen, and what stands above it with it"
+                              : code->first.kind == DisplayToken::Kind::kPause
+                                  ? "stops the screen until the caller presses a key"
+                                  : "changes the colour of what follows";
+      findings.push_back(Warning("bottom line " + std::to_string(k + 1) + " holds " +
+                                     VisibleCp437(std::string_view(text).substr(at, code->second)) +
+                                     " at column " + std::to_string(at + 1) +
+                                     ", which the board reads as a code: it " + std::string(does),
+                                 "keep it if that is meant, or set bottom-line-" +
+                                     std::to_string(k + 1) + "=... without it"));
+      at += code->second;
+    }
+  }
+}
+
 // What the board's display format asks of the bottom lines, and a screen of
 // another format's name that no run will remove.
 void CheckDisplayForm(const ConfigRecord& record, std::vector<Finding>& findings) {
@@ -297,6 +325,7 @@ void CheckDisplayForm(const ConfigRecord& record, std::vector<Finding>& findings
                                    " format reads as a code: callers do not see it as written",
                                "set bottom-line-" + std::to_string(k + 1) + "=..."));
   }
+  if (format == host::DisplayFormat::kAt) CheckAtCodes(record, findings);
   for (const DisplayFormatInfo& other : DisplayFormats()) {
     std::string_view other_extension = host::DisplayFormatExtension(other.format);
     if (host::EqualsIgnoringCase(other_extension, extension)) continue;

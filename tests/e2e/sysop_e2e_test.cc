@@ -499,6 +499,12 @@ TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
        "cannot be found (No such file or directory); create it, or set display-dir; it fills "
        "all 40 characters of its field, as a longer path the menu cut does: map a drive letter",
        1},
+      {"an @ code in a bottom line",
+       [](ConfigRecord& r, TempDir&) { r.BottomLines[1] = "@CLS@ HI"; },
+       {},
+       "warning: bottom line 2 holds @CLS@ at column 1, which the board reads as a code: it "
+       "clears the screen",
+       0},
       {"escape in a bottom line",
        [](ConfigRecord& r, TempDir&) { r.BottomLines[2] = "RED \x1b[31m"; },
        {},
