@@ -85,7 +85,7 @@ Finding CheckRecordFile(const std::string& name) {
   if (outcome == host::OpenOutcome::kNotRegular)
     return Problem("the record " + shown + " is not a regular file", "put the record there");
   try {
-    LockRecord(file);
+    ConfigFile::OpenForUpdate();
   } catch (const Failure& failure) {
     return Problem(VisibleHost(failure.what()) + ": counted calls would fail");
   }
@@ -102,7 +102,7 @@ void CheckRecordNames(std::vector<Finding>& findings) {
   findings.push_back(
       Warning("several files here are named " + std::string(kConfigFileName) +
                   " in some letter case: " + listed,
-              "the runs use " + VisibleHost(*FindRecordFile()) + "; remove or rename the others"));
+              "the runs use " + VisibleHost(*FindConfigFile()) + "; remove or rename the others"));
 }
 
 void CheckRecordSize(const RecordRead& read, std::vector<Finding>& findings) {
@@ -146,7 +146,9 @@ bool Full(std::span<const char> field) {
 }
 
 // Where the display file goes, as the writing run will find it: the
-// directory, and what stands at the name.
+// directory, tried as the writing run uses it (a file as large as the
+// winning screen, put on disk: a full disk refuses that, not the creation),
+// and what stands at the name.
 void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
                       std::vector<Finding>& findings) {
   if (!info.dos) {
@@ -182,19 +184,38 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
     return;
   }
   std::string probe = directory + "/.vellamorinth-check-XXXXXX";
-  int fd = mkstemp(probe.data());
-  if (fd < 0) {
+  host::File file(mkstemp(probe.data()));
+  if (!file.is_open()) {
     findings.push_back(Problem("no file can be created in the display directory " +
                                    shown_directory + " (" + Errno() +
                                    "): the writing run would fail",
                                "let this user write there"));
     return;
   }
-  close(fd);
+  std::string screen = WinningScreenBytes(record, host::Board().display_format);
+  try {
+    file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(screen.data()), screen.size()), 0,
+                 "the probe");
+    file.SyncAndClose("the probe");
+    findings.push_back(Ok("a file can be created in the display directory"));
+  } catch (const Failure&) {
+    findings.push_back(Problem("the winning screen cannot be written in the display directory " +
+                               VisibleHost(directory) + " (" + Errno() +
+                               "): the writing run would fail; make room on its disk"));
+  }
+  file.Close();
   unlink(probe.c_str());
-  findings.push_back(Ok("a file can be created in the display directory"));
+  try {
+    host::Parent parent = host::OpenParent(host::HostPlace(*info.dos), "the display file");
+    for (const std::string& stray : host::StrayTemporaryFiles(parent.directory, parent.name))
+      findings.push_back(Warning("a killed writing run left its temporary file " +
+                                 VisibleHost(host::JoinPath(directory, stray)) +
+                                 " behind: the next writing run removes it"));
+  } catch (const Failure&) {
+    // The directory was found above; a link out of its drive is the writer's to refuse.
+  }
   // The writing run's own refusal, asked of it.
-  if (std::optional<std::string> refusal = host::ReplaceRefusal(*info.path)) {
+  if (std::optional<std::string> refusal = host::ReplaceRefusal(host::HostPlace(*info.dos))) {
     findings.push_back(
         Problem("the display file " + path + " is " + *refusal + ": the writing run fails on it",
                 "remove it; the writing run makes the file"));

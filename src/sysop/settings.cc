@@ -64,12 +64,6 @@ void CheckNamePart(std::string_view name, const RecordField& field, std::string_
     std::string_view hello = TrimBlanks(text);
     if (std::optional<std::string> problem = HelloNameProblem(hello))
       throw UsageError(std::string(name) + ": " + *problem);
-    if (hello.find('.') != std::string_view::npos)
-      throw UsageError(std::string(name) +
-                       " is the hello screen's name without its extension, "
-                       "which the run adds: " +
-                       VisibleCp437(hello.substr(0, hello.find('.'))) + ", not " +
-                       VisibleCp437(hello));
     // An interpreter named by COMSPEC would take the blank for the end of
     // the name on the removal's command line, and delete another file.
     if (hello.find(' ') != std::string_view::npos)

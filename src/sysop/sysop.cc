@@ -26,6 +26,7 @@
 #include "record/config_file.h"
 #include "record/config_record.h"
 #include "screen/display_codes.h"
+#include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "sysop/board_file.h"
 #include "sysop/png.h"
@@ -196,6 +197,10 @@ std::string SetHelp() {
        "record is created with zero bytes first, as the menu would.");
   text +=
       "\n"
+      "\n"
+      "While a winning screen is up, display-dir and hello-name are refused (exit\n"
+      "status 2): the lucky call would remove a file of the new name and leave the\n"
+      "screen. --force changes them all the same.\n"
       "\n"
       "display-format (at, ansi, ctrl-a or plain) and display-extension (three\n"
       "letters or digits) are the board's, written to vellamorinth.conf beside\n"
@@ -406,6 +411,21 @@ std::string InWorkingDirectory(const std::string& name) {
   return host::JoinPath(here, name);
 }
 
+// The display file as this machine finds it (letter case aside, as DOS
+// names are); none when the record gives it no name here.
+std::optional<std::string> DisplayFileName(const ConfigRecord& record) {
+  return LocateDisplayFile(record).path;
+}
+
+// The winning screen a writing run left up for `record`, by its path here.
+std::optional<std::string> WinningScreenUp(const ConfigRecord& record) {
+  if (std::optional<host::Place> place = WinningScreenLeftUp(record)) return place->Joined();
+  // Its bytes may have changed since (a bottom line set): the count says it is up.
+  DisplayFileInfo info = LocateDisplayFile(record);
+  if (info.exists && CycleOf(record).state == CycleState::kScreenUp) return info.path;
+  return std::nullopt;
+}
+
 int Show(const Options& options, const Printer& print) {
   RecordRead read = ReadRecordFile();
   std::string record_file = InWorkingDirectory(read.name);
@@ -464,7 +484,7 @@ int Preview(const Options& options, const Printer& print) {
     if (*options.png == "-") {
       print.Bytes(png);
     } else {
-      host::ReplaceFile(*options.png, png, "the picture");
+      host::ReplaceFile({.path = *options.png}, png, "the picture");
     }
   } else if (print.colour()) {
     std::fflush(stdout);
@@ -595,14 +615,18 @@ void SetSettings(std::span<const std::string> arguments, bool dry_run, bool forc
       changes, dry_run, print,
       [&](const ConfigRecord& before, const ConfigRecord& record, std::vector<std::string>& lines) {
         // The lucky call removes the screen under the name the board has now.
-        if (form_changes && !force && CycleOf(before).state == CycleState::kScreenUp) {
-          DisplayFileInfo up = LocateDisplayFile(before);
-          if (up.exists)
-            throw UsageError("the winning screen " + VisibleHost(*up.path) +
-                             " is up, and the lucky call removes it under that name; "
-                             "set the display format after the lucky call, or give "
-                             "--force");
-        }
+        std::optional<std::string> up = force ? std::nullopt : WinningScreenUp(before);
+        if (form_changes && up)
+          throw UsageError("the winning screen " + VisibleHost(*up) +
+                           " is up, and the lucky call removes it under that name; set the "
+                           "display format after the lucky call, or give --force");
+        // The lucky call would delete the file of the new name, and this one
+        // would greet every later caller as the winner.
+        if (up && DisplayFileName(record) != DisplayFileName(before))
+          throw UsageError("the winning screen " + VisibleHost(*up) +
+                           " is up; the lucky call removes it under its present name: change "
+                           "display-dir or hello-name after that call, or remove it and use "
+                           "--force");
         for (size_t k = 0; k < kBottomLineCount; ++k) {
           if (form_changes || record.BottomLines[k] != before.BottomLines[k])
             RefuseCodeBytes(record, next.display_format, k);
@@ -810,7 +834,6 @@ int RunSysop(std::span<const std::string> arguments, std::string_view version) {
   } catch (const Unwind&) {
     status = 1;  // a termination: said below
   }
-  CloseAllFiles();
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     print.Say(std::string("cannot write the output: ") + std::strerror(errno));
     status = 1;
