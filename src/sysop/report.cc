@@ -200,8 +200,9 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
     findings.push_back(Ok("a file can be created in the display directory"));
   } catch (const Failure&) {
     findings.push_back(Problem("the winning screen cannot be written in the display directory " +
-                               VisibleHost(directory) + " (" + Errno() +
-                               "): the writing run would fail; make room on its disk"));
+                                   shown_directory + " (" + Errno() +
+                                   "): the writing run would fail",
+                               "make room on its disk"));
   }
   file.Close();
   unlink(probe.c_str());
