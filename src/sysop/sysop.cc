@@ -689,17 +689,6 @@ void RunEditor(const std::string& file) {
          "): nothing changed");
 }
 
-std::string ReadWhole(const std::string& path) {
-  host::File file = host::OpenRegularFile(path, O_RDONLY, 0, "the edited settings");
-  std::string text;
-  uint8_t buffer[4096];
-  for (size_t got; (got = file.ReadAt(buffer, static_cast<off_t>(text.size()),
-                                      "the edited "
-                                      "settings")) > 0;)
-    text.append(reinterpret_cast<const char*>(buffer), got);
-  return text;
-}
-
 bool AskAgain(const Printer& print) {
   if (!isatty(STDIN_FILENO)) return false;
   print.Say("edit again? (y/n)");
@@ -729,7 +718,9 @@ int Edit(const Options& options, const Printer& print) {
   for (;;) {
     RunEditor(name);
     try {
-      std::vector<std::string> arguments = EditedSettings(offered, ReadWhole(name));
+      std::vector<std::string> arguments =
+          EditedSettings(offered, host::OpenRegularFile(name, O_RDONLY, 0, "the edited settings")
+                                      .ReadAll("the edited settings"));
       if (arguments.empty()) {
         print.Say("no setting changed");
         return 0;
