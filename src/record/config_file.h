@@ -42,6 +42,9 @@ class ConfigFile {
   // record where it stays: no record built, zeroed and copied (bench/run:
   // 150 instructions).
   void Read(ConfigRecord& record);
+  // The file's name here, and its length now.
+  const std::string& name() const { return file_.path(); }
+  off_t Size() const;
   // `record` as record 1; the file grows to 496 bytes when it was shorter.
   void Write(const ConfigRecord& record);
   // The call count into record 1 as last read, the rest of it as it was: a
