@@ -41,11 +41,11 @@ char* Renderer::FrameAllocator::allocate(size_t n) {
   return room_->bytes;
 }
 
-void Renderer::FrameAllocator::deallocate(char* p, size_t n) {
+void Renderer::FrameAllocator::deallocate(char* p, size_t) {
   if (p == room_->bytes) {
     room_->in_use = false;
   } else {
-    ::operator delete(p, n);
+    ::operator delete(p);  // the unsized form: clang has the sized one only when asked
   }
 }
 
