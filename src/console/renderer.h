@@ -52,7 +52,7 @@ class Renderer {
  private:
   // Each frame is built in a text whose first room, enough for most frames,
   // is the renderer's own; a longer frame takes room on the heap. An
-  // ordinary call's one frame so costs no allocation (bench/run: 270
+  // ordinary call's one frame so costs no allocation (bench/run: 260
   // instructions, the heap's first small block and its release).
   struct FrameRoom {
     static constexpr size_t kSize = 256 + 1;  // and the text's terminating null
