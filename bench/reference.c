@@ -1,13 +1,16 @@
 /* The least a counted run can do with the guarantees it keeps: the same
- * system calls and the same bytes on the screen, and nothing else. The
- * signals that would end it are held back while it counts and looked at
- * after; both ends are asked whether they are terminals; the record is opened
+ * system calls and the same bytes on the screen, and nothing else. Standard
+ * descriptors that are closed are opened on /dev/null, so the record never
+ * takes the place of one; the signals that would end it are held back while
+ * it counts and looked at after; both ends are asked whether they are
+ * terminals; the record is opened
  * without blocking (a FIFO would block the open), checked to be a regular
  * file, made blocking again and locked, waiting in the kernel when the lock
  * is held elsewhere; the count is put on disk before the screen is written.
  * The benchmark measures the program against it. */
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdint.h>
 #include <sys/stat.h>
@@ -16,6 +19,11 @@
 int main(void) {
   static const char screen[] = "\033[0;37;40m\033[2J\033[0;96;40m\033[1;1H";
   static const int held[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCONT, SIGTSTP, SIGWINCH};
+  struct pollfd standard[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  if (poll(standard, 3, 0) < 0) return 1;
+  for (int i = 0; i < 3; ++i) {
+    if (standard[i].revents & POLLNVAL) open("/dev/null", O_RDWR);
+  }
   sigset_t hold;
   sigemptyset(&hold);
   for (unsigned i = 0; i < sizeof held / sizeof held[0]; ++i) sigaddset(&hold, held[i]);

@@ -22,7 +22,7 @@ namespace {
 void CountCall() {
   ClearScreen();
   ConfigFile file = ConfigFile::OpenForUpdate();
-  Config = file.Read();
+  file.Read(Config);
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
   file.WriteCallCount(Config.TotalCalls);
   file.Close();
@@ -56,6 +56,8 @@ class FailureLog {
 
 void MainFlow(std::string_view command_word) {
   if (IsSetupWord(command_word)) {
+    // The menu builds the record afresh; a counted run reads every field.
+    Config = ConfigRecord{};
     ConfigurationMenu();
     return;  // the menu ends the run itself
   }
@@ -108,7 +110,6 @@ void ErrorReport(FailureKind kind) {
 int RunProgram(host::Terminal& terminal, std::span<const std::string_view> arguments) {
   Console console(terminal);
   ConsoleScope scope(console);
-  Config = ConfigRecord{};
   FailureLog log_failure;
   if (host::Board().HasProblems()) {
     for (const std::string& problem : host::SettingProblems(host::Board()))

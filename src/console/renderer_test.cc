@@ -177,6 +177,8 @@ TEST(RendererTest, ColoursInPcOrderOnXtermAndTheLinuxConsole) {
   }
   EXPECT_EQ(PcColorSequence(Attribute(1, 4), false), "\033[0;34;41m");
   EXPECT_EQ(PcColorSequence(Attribute(14, 1), false), "\033[0;93;44m");
+  EXPECT_EQ(PcColorSequence(Attribute(14, 1) | 0x80, false), "\033[0;93;44m");  // blinking
+  EXPECT_EQ(PcColorSequence(Attribute(15, 7) | 0x80, true), "\033[0;1;37;47m");
   EXPECT_EQ(PcColorSequence(Attribute(12, 0), true), "\033[0;1;31;40m");
   EXPECT_EQ(PcColorSequence(Attribute(4, 0), true), "\033[0;31;40m");
 }

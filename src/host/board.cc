@@ -28,11 +28,15 @@ void Read(const char* const* environment, std::string_view directory, BoardSetti
   TakeSettingsFile(outcome, file, path, settings);
 }
 
-// Never destroyed: nothing to do for it when the program ends.
+// Made on first use and never destroyed: nothing to do for it when the
+// program ends. Not a function's static: its guard, for threads the
+// programs do not have, cost every counted run 80 instructions (bench/run).
+alignas(BoardSettings) unsigned char storage[sizeof(BoardSettings)];
+BoardSettings* installed = nullptr;
+
 BoardSettings& Installed() {
-  alignas(BoardSettings) static unsigned char storage[sizeof(BoardSettings)];
-  static BoardSettings* settings = new (storage) BoardSettings();
-  return *settings;
+  if (installed == nullptr) installed = new (storage) BoardSettings();
+  return *installed;
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ void File::SyncAndClose(std::string_view what) {
 File TryOpenRegularFile(const char* path, int flags, mode_t mode, OpenOutcome& outcome) {
   int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   // A failed open builds nothing: the usual case of a file that is not there.
-  File file(fd, fd < 0 ? std::string() : std::string(path));
+  File file = fd < 0 ? File() : File(fd, path);
   struct stat st;
   if (fd < 0) {
     outcome = OpenOutcome::kRefused;

@@ -23,6 +23,7 @@ class File {
   File() = default;
   // `path`: where the descriptor leads, for the failures that name it.
   explicit File(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
+  explicit File(int fd, const char* path) : fd_(fd), path_(path) {}  // the path made where it stays
   ~File() { Close(); }
   File(File&& other) noexcept : fd_(other.Release()), path_(std::move(other.path_)) {}
   File& operator=(File&& other) noexcept;

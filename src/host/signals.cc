@@ -135,7 +135,13 @@ sigset_t RecordedSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : kHandled) {
-    if (signal != SIGPIPE && Handles(signal)) sigaddset(&set, signal);
+    if (signal != SIGPIPE) sigaddset(&set, signal);
+  }
+  // Taken out after, not asked for each: every counted run makes this set.
+  if (job_control_kept) {
+    for (int signal : kHandled) {
+      if (!Handles(signal)) sigdelset(&set, signal);
+    }
   }
   return set;
 }

@@ -66,18 +66,27 @@ off_t ConfigFile::Size() const {
 }
 
 ConfigRecord ConfigFile::Read() {
+  ConfigRecord record;
+  Read(record);
+  return record;
+}
+
+void ConfigFile::Read(ConfigRecord& record) {
   size_t length = file_.ReadAt(read_, 0, kWhat);
   std::fill(read_.begin() + length, read_.end(), 0);  // a short file
-  return DecodeRecord(read_);
+  have_record_ = true;
+  DecodeRecord(read_, record);
 }
 
 void ConfigFile::Write(const ConfigRecord& record) {
   read_ = EncodeRecord(record);
+  have_record_ = true;
   file_.WriteAt(read_, 0, kWhat);
   written_ = true;
 }
 
 void ConfigFile::WriteCallCount(int32_t total_calls) {
+  if (!have_record_) Fail("the record's count written before the record was read");
   EncodeTotalCalls(read_, total_calls);
   file_.WriteAt(read_, 0, kWhat);
   written_ = true;

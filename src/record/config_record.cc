@@ -85,4 +85,8 @@ ConfigRecord DecodeRecord(std::span<const uint8_t, kRecordSize> bytes) {
   return record;
 }
 
+void DecodeRecord(std::span<const uint8_t, kRecordSize> bytes, ConfigRecord& record) {
+  DecodeFields(bytes, record);
+}
+
 }  // namespace vella

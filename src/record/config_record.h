@@ -176,6 +176,8 @@ static_assert([] {
 
 RecordBytes EncodeRecord(const ConfigRecord& record);
 ConfigRecord DecodeRecord(std::span<const uint8_t, kRecordSize> bytes);
+// The same into `record`, every field of it: nothing it held stays.
+void DecodeRecord(std::span<const uint8_t, kRecordSize> bytes, ConfigRecord& record);
 // The call count alone, written into a record's bytes; every other byte stays.
 void EncodeTotalCalls(RecordBytes& bytes, int32_t total_calls);
 
