@@ -1,0 +1,331 @@
+// A board whose lines run on two machines, keeping the record and the display
+// directory on GlusterFS: two FUSE clients of one volume, each on its own
+// network, that scripts/gluster-bed sets up and names in the environment.
+// Each client's runs reach the board through that client's mount point, with
+// drive C: mapped there, as a machine of the board would.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "record/config_record.h"
+#include "support/pty_session.h"
+#include "support/record_bytes.h"
+#include "support/temp_dir.h"
+
+namespace vella::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+namespace fs = std::filesystem;
+
+// Up to thousands of runs at once: the program without the sanitizers.
+constexpr char kProgram[] = VELLA_PLAIN_BINARY;
+constexpr char kMessage[] = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
+// The error report, as it reaches a file (the blanks between its words are
+// cursor moves).
+constexpr char kError[] = "Unexpected";
+constexpr int kA = 0, kB = 1;
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int Count(const std::string& text, std::string_view what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// The runs of one burst, every one started before the first is waited for.
+struct Burst {
+  std::vector<int> client;  // each run's
+  std::vector<pid_t> pid;
+  std::vector<int> status;
+  std::vector<std::string> output;
+  Clock::duration took{};
+};
+
+// One row of a burst: `runs` calls at once, taking turns between the clients
+// (all on A when `clients` is 1), of which the `lucky`th is the lucky call.
+struct BurstCase {
+  const char* name;
+  int clients;
+  int runs;
+  int lucky;
+};
+
+class GlusterBoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* a = std::getenv("VELLA_GLUSTER_A");
+    const char* b = std::getenv("VELLA_GLUSTER_B");
+    if (a == nullptr || b == nullptr) GTEST_SKIP() << "run under scripts/gluster-bed";
+    const char* a_pid = std::getenv("VELLA_GLUSTER_A_PID");
+    fuse_a_ = a_pid != nullptr ? std::atoi(a_pid) : 0;
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    board_ = {fs::path(a) / name, fs::path(b) / name};
+    fs::create_directories(board_[kA] / "work");
+    fs::create_directories(board_[kA] / "disp");
+  }
+
+  void WriteRecord(int32_t total_calls, int32_t lucky_call) {
+    record_.DisplayDir = "C:\\DISP";
+    record_.HelloName = "HELLO1";
+    record_.TotalCalls = total_calls;
+    record_.LuckyCall = lucky_call;
+    record_.BottomLines[0] = "Well done";
+    std::ofstream(board_[kA] / RecordPath("work"), std::ios::binary) << RecordFileBytes(record_);
+  }
+  // The record's bytes as `client` reads them.
+  std::string RecordBytesOn(int client) const {
+    return ReadWhole(board_[client] / RecordPath("work"));
+  }
+  int32_t TotalCallsOn(int client) const { return RecordInFile(RecordBytesOn(client)).TotalCalls; }
+  // The record as it must be after `calls` counted calls: the count, and no
+  // other byte, changed.
+  std::string RecordAfter(int32_t calls) const {
+    ConfigRecord after = record_;
+    after.TotalCalls += calls;
+    return RecordFileBytes(after);
+  }
+  std::vector<std::string> DisplayDirectoryOn(int client) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(board_[client] / "disp"))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+  // What each client's runs logged: this machine's own event log.
+  std::string LogOf(int client) const {
+    return ReadWhole(local_ / ("log" + std::to_string(client)));
+  }
+
+  std::vector<std::string> Env(int client) const {
+    return {"VELLAMORINTH_DRIVE_C=" + board_[client].string(),
+            "VELLAMORINTH_LOG=" + (local_ / ("log" + std::to_string(client))).string()};
+  }
+  PlainRunOptions Plain(int client) const {
+    return {
+        .cwd = board_[client] / "work", .env = Env(client), .program = kProgram, .clean_env = true};
+  }
+  SessionOptions OnTerminal(int client) const {
+    return {
+        .cwd = board_[client] / "work", .env = Env(client), .program = kProgram, .clean_env = true};
+  }
+
+  // Starts `runs` runs, taking turns between the clients (all on A when
+  // `clients` is 1).
+  Burst Start(int clients, int runs) {
+    Burst burst;
+    burst.status.assign(runs, -1);
+    for (int i = 0; i < runs; ++i) {
+      int client = clients == 2 ? i % 2 : kA;
+      burst.client.push_back(client);
+      burst.output.push_back((local_ / ("out" + std::to_string(i))).string());
+      burst.pid.push_back(SpawnWithoutTerminal(Plain(client), burst.output.back()));
+    }
+    return burst;
+  }
+  void Wait(Burst& burst, Clock::time_point start) {
+    for (size_t i = 0; i < burst.pid.size(); ++i) {
+      burst.status[i] = WaitForRun(burst.pid[i]);
+      burst.output[i] = ReadWhole(burst.output[i]);
+    }
+    burst.took = Clock::now() - start;
+  }
+
+  void ExpectExactBurst(const BurstCase& c);
+
+  std::array<fs::path, 2> board_;  // the same directory, through A and through B
+  pid_t fuse_a_ = 0;
+  ConfigRecord record_;
+  TempDir local_;  // this machine's: the runs' output and logs
+};
+
+// Every call counted once, one caller wins, and the screen that one client
+// wrote the other removes, whichever of the two the calls come in on.
+void GlusterBoardTest::ExpectExactBurst(const BurstCase& c) {
+  constexpr int32_t kBefore = 5000;
+  WriteRecord(kBefore, kBefore + c.lucky);
+  for (int client : {kA, kB}) fs::remove(local_ / ("log" + std::to_string(client)));
+  Clock::time_point start = Clock::now();
+  Burst burst = Start(c.clients, c.runs);
+  Wait(burst, start);
+
+  int writers = 0, failed = 0;
+  for (int i = 0; i < c.runs; ++i) {
+    if (burst.status[i] != 0 || burst.output[i].find(kError) != std::string::npos) ++failed;
+    if (burst.output[i].find(kMessage) != std::string::npos) ++writers;
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(writers, 1);
+  for (int client : {kA, kB}) {
+    EXPECT_EQ(RecordBytesOn(client), RecordAfter(c.runs)) << "read on client " << client;
+    EXPECT_TRUE(DisplayDirectoryOn(client).empty()) << "on client " << client;
+  }
+  std::string logs = LogOf(kA) + LogOf(kB);
+  std::string some_of_them = logs.substr(0, 1000);
+  EXPECT_EQ(Count(logs, "winning screen written"), 1) << some_of_them;
+  EXPECT_EQ(Count(logs, "winning screen removed (del"), 1) << some_of_them;
+  EXPECT_EQ(Count(logs, "failure"), 0) << some_of_them;
+  std::cout << c.name << ": " << std::chrono::duration_cast<milliseconds>(burst.took).count()
+            << " ms\n";
+}
+
+TEST_F(GlusterBoardTest, BurstsOverBothClientsAreExact) {
+  const BurstCase cases[] = {
+      {"500 calls over two clients, the lucky one amid them", 2, 500, 250},
+      {"1,000 calls over two clients, the lucky one the burst's second", 2, 1000, 2},
+      {"1,000 calls over two clients, the lucky one the last", 2, 1000, 1000},
+      {"500 calls on one client", 1, 500, 250},
+  };
+  for (const BurstCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectExactBurst(c);
+  }
+}
+
+// Whether a run waits for a lock in the kernel, where a waiter costs the
+// server nothing until the lock is let go: the kernel lists it as blocked.
+bool LockWaitIsTheKernels() {
+  TempDir dir;
+  dir.Write(kConfigFileName, RecordFileBytes(ConfigRecord{}));
+  HeldLock lock(dir / kConfigFileName, 0, kRecordSize);
+  pid_t pid = SpawnWithoutTerminal(
+      {.cwd = dir.path(), .env = {"VELLAMORINTH_LOCK_SECONDS=5"}, .program = kProgram},
+      "/dev/null");
+  bool blocked = false;
+  for (Clock::time_point deadline = Clock::now() + milliseconds(2000);
+       !blocked && Clock::now() < deadline; std::this_thread::sleep_for(milliseconds(10))) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+      if (line.find("-> POSIX") != std::string::npos &&
+          line.find(" " + std::to_string(pid) + " ") != std::string::npos)
+        blocked = true;
+  }
+  lock.Release();
+  WaitForRun(pid);
+  return blocked;
+}
+
+// A busy board's worst minute: 2,000 calls at once, every one counted
+// within the lock's limit. Sleeping between lock requests, the runs flood
+// the server with them and most calls run out of time.
+TEST_F(GlusterBoardTest, TwoThousandCallsAtOnceAreAllCounted) {
+  if (!LockWaitIsTheKernels()) GTEST_SKIP() << "needs the kernel's lock wait";
+  ExpectExactBurst({"2,000 calls over two clients", 2, 2000, 1000});
+}
+
+// The lucky call on one machine waits for the writer on the other, still in
+// its pause; a call that only counts goes through meanwhile.
+TEST_F(GlusterBoardTest, TheLuckyCallOnOneClientWaitsForTheWriterOnTheOther) {
+  WriteRecord(98, 100);
+  PtySession writer(OnTerminal(kA));
+  ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
+  PtySession lucky(OnTerminal(kB));
+  ASSERT_TRUE(PumpUntil(lucky, [&] { return TotalCallsOn(kB) == 100; }));
+  PlainRun ordinary = RunWithoutTerminal(Plain(kB));
+  EXPECT_EQ(ordinary.exit_status, 0);
+  EXPECT_EQ(TotalCallsOn(kA), 101);
+  lucky.Pump(milliseconds(200));
+  EXPECT_EQ(writer.ExitStatus(), -1);  // still in its pause
+  EXPECT_EQ(lucky.ExitStatus(), -1);   // waiting for it
+  EXPECT_TRUE(DisplayDirectoryOn(kB).empty());
+
+  ASSERT_TRUE(writer.WaitForExit());
+  ASSERT_TRUE(lucky.WaitForExit());
+  EXPECT_EQ(writer.ExitStatus(), 0);
+  EXPECT_EQ(lucky.ExitStatus(), 0);
+  EXPECT_EQ(lucky.RowText(1), std::string(80, ' '));  // no "File not found"
+  EXPECT_EQ(RecordBytesOn(kB), RecordAfter(3));
+  for (int client : {kA, kB}) EXPECT_TRUE(DisplayDirectoryOn(client).empty());
+  EXPECT_EQ(Count(LogOf(kA), "winning screen written"), 1) << LogOf(kA);
+  EXPECT_EQ(Count(LogOf(kB), "winning screen removed (del"), 1) << LogOf(kB);
+}
+
+// A machine whose client dies mid-burst: its calls from then on fail, and say
+// so, uncounted; the other machine's calls all count.
+TEST_F(GlusterBoardTest, AClientKilledDuringABurstLosesOnlyItsOwnCalls) {
+  ASSERT_GT(fuse_a_, 0) << "VELLA_GLUSTER_A_PID";
+  constexpr int32_t kBefore = 1000;
+  constexpr int kRuns = 800;
+  WriteRecord(kBefore, 0);  // no winner in sight
+  Clock::time_point start = Clock::now();
+  Burst burst = Start(2, kRuns);
+  std::cout << "started in "
+            << std::chrono::duration_cast<milliseconds>(Clock::now() - start).count()
+            << " ms at count " << TotalCallsOn(kB) << "\n";
+  // Every run is the program by now (its working directory reached), and
+  // some have counted.
+  Clock::time_point deadline = Clock::now() + kPatience;
+  for (pid_t pid : burst.pid) {
+    std::error_code error;
+    while (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) != kProgram && !error &&
+           Clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+  }
+  while (TotalCallsOn(kB) < kBefore + 100 && Clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(1));
+  ASSERT_EQ(kill(fuse_a_, SIGKILL), 0);
+  Wait(burst, start);
+
+  // Which of A's runs failed, and where: from its log, by process id.
+  std::map<pid_t, std::string> failures;
+  std::string log = LogOf(kA);
+  for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = log.substr(at, end - at);
+    size_t open = line.find(" vellamorinth["), close = line.find("]: failure: ");
+    ASSERT_NE(open, std::string::npos) << line;
+    ASSERT_NE(close, std::string::npos) << line;
+    failures[std::stoi(line.substr(open + 14, close - open - 14))] = line.substr(close + 12);
+  }
+  int counted_on_a = 0, counted_on_b = 0, failed = 0, failed_after_writing = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    EXPECT_EQ(burst.status[i], 0) << "run " << i;
+    bool reported = burst.output[i].find(kError) != std::string::npos;
+    auto failure = failures.find(burst.pid[i]);
+    EXPECT_EQ(reported, failure != failures.end()) << "run " << i;
+    if (burst.client[i] == kB) {
+      EXPECT_FALSE(reported) << "run " << i;
+      ++counted_on_b;
+    } else if (!reported) {
+      ++counted_on_a;
+    } else {
+      ++failed;
+      // The count may have reached the server before the write's answer
+      // or the sync was lost with the client.
+      if (failure->second.starts_with("cannot write") || failure->second.starts_with("cannot put"))
+        ++failed_after_writing;
+    }
+  }
+  EXPECT_EQ(LogOf(kB), "");
+  EXPECT_GT(counted_on_a, 0);
+  EXPECT_GT(failed, 0);
+  EXPECT_LE(failed_after_writing, 1);  // only the one holding the lock
+  int32_t total = TotalCallsOn(kB);
+  EXPECT_GE(total, kBefore + counted_on_a + counted_on_b);
+  EXPECT_LE(total, kBefore + counted_on_a + counted_on_b + failed_after_writing);
+  EXPECT_EQ(RecordBytesOn(kB), RecordAfter(total - kBefore));
+  std::cout << "client A killed: " << counted_on_a << " of its calls counted, " << failed
+            << " failed (" << failed_after_writing << " after writing); " << counted_on_b
+            << " of B's counted, in "
+            << std::chrono::duration_cast<milliseconds>(burst.took).count() << " ms\n";
+}
+
+}  // namespace
+}  // namespace vella::testing
