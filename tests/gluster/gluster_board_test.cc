@@ -174,6 +174,7 @@ void GlusterBoardTest::ExpectExactBurst(const BurstCase& c) {
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(writers, 1);
   for (int client : {kA, kB}) {
+    EXPECT_EQ(TotalCallsOn(client), kBefore + c.runs) << "read on client " << client;
     EXPECT_EQ(RecordBytesOn(client), RecordAfter(c.runs)) << "read on client " << client;
     EXPECT_TRUE(DisplayDirectoryOn(client).empty()) << "on client " << client;
   }
@@ -266,9 +267,6 @@ TEST_F(GlusterBoardTest, AClientKilledDuringABurstLosesOnlyItsOwnCalls) {
   WriteRecord(kBefore, 0);  // no winner in sight
   Clock::time_point start = Clock::now();
   Burst burst = Start(2, kRuns);
-  std::cout << "started in "
-            << std::chrono::duration_cast<milliseconds>(Clock::now() - start).count()
-            << " ms at count " << TotalCallsOn(kB) << "\n";
   // Every run is the program by now (its working directory reached), and
   // some have counted.
   Clock::time_point deadline = Clock::now() + kPatience;
