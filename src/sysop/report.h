@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/file_system.h"
 #include "record/config_record.h"
 
 namespace vella::sysop {
@@ -38,6 +40,13 @@ struct Finding {
   Level level;
   std::string text;
 };
+
+// What a board whose lines run on several machines needs of the file system
+// under `what` ("the record", locked by every run; "the display directory"):
+// locks that hold across machines, and data read as the last writer left it.
+// `direct_io`: whether a GlusterFS client passes data straight through.
+Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
+                          std::optional<bool> direct_io, bool locked);
 
 // What the next counted run, the writing run and the removing run need,
 // tried where it can be tried without changing anything. `record_file` is
