@@ -77,6 +77,8 @@ class GlusterBoardTest : public ::testing::Test {
     if (a == nullptr || b == nullptr) GTEST_SKIP() << "run under scripts/gluster-bed";
     const char* a_pid = std::getenv("VELLA_GLUSTER_A_PID");
     fuse_a_ = a_pid != nullptr ? std::atoi(a_pid) : 0;
+    const char* volume = std::getenv("VELLA_GLUSTER_VOLUME");
+    volume_ = volume != nullptr ? volume : "";
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     board_ = {fs::path(a) / name, fs::path(b) / name};
     fs::create_directories(board_[kA] / "work");
@@ -152,6 +154,7 @@ class GlusterBoardTest : public ::testing::Test {
 
   std::array<fs::path, 2> board_;  // the same directory, through A and through B
   pid_t fuse_a_ = 0;
+  std::string volume_;
   ConfigRecord record_;
   TempDir local_;  // this machine's: the runs' output and logs
 };
@@ -256,6 +259,26 @@ TEST_F(GlusterBoardTest, TheLuckyCallOnOneClientWaitsForTheWriterOnTheOther) {
   for (int client : {kA, kB}) EXPECT_TRUE(DisplayDirectoryOn(client).empty());
   EXPECT_EQ(Count(LogOf(kA), "winning screen written"), 1) << LogOf(kA);
   EXPECT_EQ(Count(LogOf(kB), "winning screen removed (del"), 1) << LogOf(kB);
+}
+
+// The companion names the volume each machine reaches the board through, and
+// that its client passes data straight through.
+TEST_F(GlusterBoardTest, CheckNamesTheVolumeAndItsDirectIo) {
+  WriteRecord(5, 100);
+  for (int client : {kA, kB}) {
+    SCOPED_TRACE(client == kA ? "client A" : "client B");
+    PlainRunOptions options = Plain(client);
+    options.program = VELLA_SYSOP_BINARY;
+    options.args = {"check"};
+    PlainRun check = RunWithoutTerminal(options);
+    EXPECT_EQ(check.exit_status, 0) << check.output << check.errors;
+    const std::string mount = board_[client].parent_path().string();
+    for (const char* what : {"the record", "the display directory"})
+      EXPECT_NE(check.output.find(std::string("ok: ") + what + " is on fuse.glusterfs (10.23.0.1:" +
+                                  volume_ + " on " + mount + "), with direct I/O"),
+                std::string::npos)
+          << check.output;
+  }
 }
 
 // A machine whose client dies mid-burst: its calls from then on fail, and say
