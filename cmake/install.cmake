@@ -8,6 +8,15 @@ foreach(program IN LISTS VELLA_PROGRAMS)
     continue()
   endif()
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(CMAKE_OBJCOPY)
+    # `cmake --install --strip` leaves the compilers' and the C library's
+    # names and versions in .comment; Debian's strip takes them out too.
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+  endif()
   set(page ${CMAKE_CURRENT_SOURCE_DIR}/man/${program}.1)
   if(VELLA_GZIP)
     # Compressed as Debian's policy asks (-n: no name or time stamp inside, so
@@ -22,14 +31,20 @@ foreach(program IN LISTS VELLA_PROGRAMS)
   endif()
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-install(FILES README.md LICENSE DESTINATION ${VELLA_DOC_DIR})
+install(FILES README.md DESTINATION ${VELLA_DOC_DIR})
 
-set(CPACK_PACKAGE_CONTACT "The Vellamorinth authors <authors@vellamorinth.invalid>"
-  CACHE STRING "The package's maintainer, name and address")
+# The one place the package's maintainer is named: the control file's
+# Maintainer and the changelog's signature.
+set(VELLA_MAINTAINER "The Vellamorinth authors <authors@vellamorinth.invalid>"
+  CACHE STRING "The package's maintainer, \"Name <address>\"")
+set(CPACK_PACKAGE_CONTACT ${VELLA_MAINTAINER})
 
-if(VELLA_DEBIAN_FILES AND VELLA_GZIP)
+if(NOT (VELLA_DEBIAN_FILES AND VELLA_GZIP))
+  install(FILES LICENSE DESTINATION ${VELLA_DOC_DIR})
+else()
   # What Debian's policy asks of a package beside the programs: the licence
-  # as copyright, a changelog, and lintian's overrides with their reasons.
+  # as copyright (in place of LICENSE, the same text), a changelog, and
+  # lintian's overrides with their reasons.
   configure_file(packaging/changelog.in changelog @ONLY)
   set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
   add_custom_command(OUTPUT ${changelog}
@@ -54,8 +69,25 @@ call. vellamorinth-sysop shows, checks and changes the settings and previews\n\
 the winning screen.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# --png loads libansilove when a picture is asked for; nothing else needs it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS libansilove1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Read by cmake/cpack-*.cmake as the package is made.
+set(CPACK_VELLA_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack-source-date.cmake)
+if(VELLA_STATIC)
+  # The C and C++ libraries linked into vellamorinth, for Built-Using.
+  foreach(library libc.a libm.a libstdc++.a libgcc.a libgcc_eh.a)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+      OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${file}")
+      file(REAL_PATH ${file} file)
+      list(APPEND CPACK_VELLA_STATIC_LIBRARIES ${file})
+    endif()
+  endforeach()
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack-built-using.cmake)
+endif()
 include(CPack)

@@ -36,7 +36,7 @@ bool IsDosKey(const std::string& key) {
 
 class Keyboard {
  public:
-  Keyboard(vella::TerminalFamily family, vella::host::Charset charset, bool raw_terminal)
+  Keyboard(vella::TerminalFamily family, vella::Charset charset, bool raw_terminal)
       : decoder_(family, charset, raw_terminal) {}
 
   void Arrive(std::string_view bytes) { pending_ += bytes; }
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const vella::TerminalFamily family = Family(data[0]);
   // The rest of the first byte: the terminal's charset, and whether it is one in raw mode.
-  const auto charset = static_cast<vella::host::Charset>((data[0] & 0x7F) / 3 % 5);
+  const auto charset = static_cast<vella::Charset>((data[0] & 0x7F) / 3 % 5);
   const bool raw_terminal = (data[0] & 0x80) != 0;
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 

@@ -5,10 +5,10 @@
 
 #include "console/console.h"
 #include "console/output.h"
-#include "console/run_end.h"
 #include "host/event_log.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
+#include "host/unwind.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
 #include "screen/display_file.h"
@@ -118,9 +118,9 @@ int RunProgram(host::Terminal& terminal, std::span<const std::string_view> argum
     } catch (const Failure& failure) {
       log_failure(failure);
       ErrorReport(failure.kind());
-    } catch (const RunEnd&) {
-    } catch (const host::Terminated&) {
-      // Ended from outside: no report; the caller re-raises the signal.
+    } catch (const Unwind&) {
+      // The run's end, or its termination from outside: no report (the
+      // caller re-raises the signal).
     } catch (const std::exception& failure) {  // out of memory, and the like
       log_failure(failure);
       ErrorReport(FailureKind::kOther);

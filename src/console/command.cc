@@ -28,8 +28,6 @@ std::optional<std::string> InterpreterName() {
 
 namespace {
 
-constexpr size_t kLongestCommandLine = 124;
-
 std::string HowItEnded(const std::string& path, host::ProcessEnd end) {
   if (end.signal != 0) return path + " was ended by signal " + std::to_string(end.signal);
   return path + " exited with status " + std::to_string(end.exit_status);
@@ -42,11 +40,13 @@ std::string RunInterpreter(const std::string& interpreter, std::string_view comm
 
   Console& console = CurrentConsole();
   std::optional<host::ProcessEnd> status;
+  int error = 0;
   console.HandOver([&] {
     status = host::StartAndWait(path, {path, "/C", std::string(command_line)});
+    if (!status) error = errno;
   });
   if (status) console.ForeignOutput();
-  if (!status) Fail("cannot start the command interpreter " + path);
+  if (!status) FailAt("cannot start the command interpreter", path, error);
   return HowItEnded(path, *status);
 }
 
@@ -89,7 +89,8 @@ std::string RunBuiltIn(std::string_view command_line) {
 }  // namespace
 
 std::string RunCommand(std::string_view command_line) {
-  if (command_line.size() > kLongestCommandLine) Fail("command line longer than 124 characters");
+  if (command_line.size() > kLongestCommandLine)
+    Fail("command line longer than " + std::to_string(kLongestCommandLine) + " characters");
   if (std::optional<std::string> interpreter = InterpreterName()) {
     return RunInterpreter(*interpreter, command_line);
   }

@@ -8,7 +8,10 @@
 
 namespace vella {
 
-// Runs `command_line` (at most 124 characters) and returns when it has
+// DOS's limit for a command line.
+inline constexpr size_t kLongestCommandLine = 124;
+
+// Runs `command_line` (at most kLongestCommandLine characters) and returns when it has
 // finished. With a "COMSPEC=" entry in the environment, the program it names
 // (a DOS name, mapped like every other) is started directly with the two
 // arguments "/C" and the line, on the same terminal, and waited for. Without

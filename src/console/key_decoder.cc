@@ -3,8 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/pc_keys.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace vella {
 namespace {
@@ -231,54 +232,28 @@ std::optional<uint8_t> Held(int parameter) {
   return static_cast<uint8_t>(parameter - 1);
 }
 
-std::optional<uint8_t> Utf8LeadRange(uint8_t lead, uint8_t& low, uint8_t& high) {
-  low = 0x80;
-  high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-    return 4;
-  }
-  return std::nullopt;
-}
-
-bool IsContinuation(uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
-
 // A character typed on a UTF-8 terminal, as its code page 437 byte. Broken
 // UTF-8 and characters the code page lacks are dropped, each with a beep.
-DecodedKey DecodeUtf8(std::string_view bytes, bool timed_out) {
-  uint8_t lead = static_cast<uint8_t>(bytes[0]);
-  uint8_t low, high;
-  std::optional<uint8_t> length = Utf8LeadRange(lead, low, high);
-  if (!length) {
-    size_t n = 1;
-    while (n < bytes.size() && IsContinuation(static_cast<uint8_t>(bytes[n]))) ++n;
+DecodedKey DecodeTypedUtf8(std::string_view bytes, bool timed_out) {
+  Utf8Character typed = DecodeUtf8(bytes);
+  if (typed.cut_short) return timed_out ? Dropped(typed.length) : NeedMore();
+  if (!typed.valid) {
+    // A byte that starts no sequence goes with the continuations after it.
+    size_t n = typed.length;
+    auto lead = static_cast<uint8_t>(bytes[0]);
+    if (lead < 0xC2 || lead > 0xF4)
+      while (n < bytes.size() && IsUtf8Continuation(static_cast<uint8_t>(bytes[n]))) ++n;
     return Dropped(n);
   }
-  char32_t code_point = lead & (0x7F >> *length);
-  for (size_t i = 1; i < *length; ++i) {
-    if (i >= bytes.size()) return timed_out ? Dropped(i) : NeedMore();
-    uint8_t byte = static_cast<uint8_t>(bytes[i]);
-    if (byte < low || byte > high) return Dropped(i);
-    low = 0x80;
-    high = 0xBF;
-    code_point = (code_point << 6) | (byte & 0x3F);
-  }
-  std::optional<uint8_t> cp437 = UnicodeToCp437(code_point);
+  std::optional<uint8_t> cp437 = UnicodeToCp437(typed.code_point);
   // The page's glyphs for control codes are not typed text: a typed ♥
   // must not be Ctrl+C.
-  if (!cp437 || *cp437 < 0x20) return Dropped(*length);
-  return Take(*length, std::string(1, static_cast<char>(*cp437)));
+  if (!cp437 || *cp437 < 0x20) return Dropped(typed.length);
+  return Take(typed.length, std::string(1, static_cast<char>(*cp437)));
 }
 
 // A character typed on a terminal of one byte a character.
-DecodedKey DecodeOneByte(uint8_t byte, host::Charset charset) {
+DecodedKey DecodeOneByte(uint8_t byte, Charset charset) {
   std::optional<uint8_t> cp437 = Cp437OfTyped(byte, charset);
   if (!cp437 || *cp437 < 0x20) return Dropped(1);
   return Take(1, std::string(1, static_cast<char>(*cp437)));
@@ -307,8 +282,8 @@ DecodedKey KeyDecoder::Decode(std::string_view bytes, host::milliseconds waited)
     result = DecodeEscape(bytes, timed_out);
   } else if (first < 0x80) {
     result = Take(1, std::string(1, static_cast<char>(first)));
-  } else if (charset_ == host::Charset::kUtf8) {
-    result = DecodeUtf8(bytes, timed_out);
+  } else if (charset_ == Charset::kUtf8) {
+    result = DecodeTypedUtf8(bytes, timed_out);
   } else {
     result = DecodeOneByte(first, charset_);
   }

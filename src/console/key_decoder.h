@@ -45,7 +45,7 @@ class KeyDecoder {
   // `charset`: what the terminal sends characters in. `raw_terminal`: the
   // keys come from a terminal in raw mode, where Enter is CR and LF is the
   // key Ctrl+J; other input ends its lines with LF, CR or CR LF.
-  explicit KeyDecoder(TerminalFamily family, host::Charset charset = host::Charset::kUtf8,
+  explicit KeyDecoder(TerminalFamily family, Charset charset = Charset::kUtf8,
                       bool raw_terminal = false)
       : family_(family), charset_(charset), raw_terminal_(raw_terminal) {}
   explicit KeyDecoder(const host::TerminalProfile& profile)
@@ -61,7 +61,7 @@ class KeyDecoder {
   DecodedKey DecodeSequence(std::string_view bytes, bool timed_out, bool alt) const;
 
   TerminalFamily family_;
-  host::Charset charset_;
+  Charset charset_;
   bool raw_terminal_;
   bool after_cr_ = false;  // the last byte taken was a CR: an LF now ends the same line
 };

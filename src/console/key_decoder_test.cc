@@ -322,12 +322,12 @@ TEST(KeyDecoderTest, Utf8TextBecomesCodePage437) {
 // page lacks, in each charset.
 TEST(KeyDecoderTest, TypedCharactersInTheTerminalsCharset) {
   struct Case {
-    host::Charset charset;
+    Charset charset;
     std::string input;
     std::string keys;
     int beeps;
   };
-  using enum host::Charset;
+  using enum Charset;
   const Case cases[] = {
       {kUtf8, "\xc3\xa9\xe2\x82\xac", "\x82", 1},    // é, €
       {kLatin1, "\xe9\xa4\xbd\x85", "\x82\xab", 2},  // é, ¤, ½, a C1 control
@@ -358,7 +358,7 @@ TEST(KeyDecoderTest, TypedCharactersInTheTerminalsCharset) {
 TEST(KeyDecoderTest, LineFeedIsCtrlJOnARawTerminal) {
   for (bool raw : {true, false}) {
     SCOPED_TRACE(raw);
-    KeyDecoder decoder(kXterm, host::Charset::kUtf8, raw);
+    KeyDecoder decoder(kXterm, Charset::kUtf8, raw);
     std::string keys;
     for (std::string_view rest = "a\nb\r\nc\r"; !rest.empty();) {
       DecodedKey key = decoder.Decode(rest, milliseconds(0));

@@ -9,9 +9,10 @@
 
 namespace vella {
 
-// One key, or an empty text when none is waiting. Never waits. Fails once
-// the input has ended and no key is left, since its callers poll it until
-// a key comes.
+// One key, or an empty text when none is waiting: waits for no key, though
+// the screen is shown first and a stop or termination signal is seen to (the
+// process stops until continued, or the run ends). Fails once the input has
+// ended and no key is left, since its callers poll it until a key comes.
 std::string ReadKey();
 // Waits for one key, without echo, leaving the cursor alone. An extended key
 // yields NUL; its scan code is what the next keyboard read yields. Ctrl+C

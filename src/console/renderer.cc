@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace vella {
 namespace {
@@ -38,6 +38,8 @@ class Sequence {
 Renderer::Renderer(host::Terminal& terminal) : terminal_(terminal), profile_(terminal.Profile()) {
   frame_.reserve(kFrameReserve);
 }
+
+bool Renderer::LinuxConsole() const { return profile_.family == host::TerminalFamily::kLinux; }
 
 void Renderer::Invalidate() {
   shown_.known.Fill(false);
@@ -83,18 +85,12 @@ std::string PcColorSequence(uint8_t attribute, bool linux_console) {
   return out;
 }
 
-std::string Renderer::ColorSequence(uint8_t attribute) const {
-  std::string out;
-  AppendColorSequence(out, attribute);
-  return out;
-}
-
 void Renderer::AppendColorSequence(std::string& out, uint8_t attribute) const {
-  if (!profile_.no_color) AppendPcColorSequence(out, attribute, profile_.linux_console);
+  if (!profile_.no_color) AppendPcColorSequence(out, attribute, LinuxConsole());
 }
 
 std::string Renderer::ShapeSequence(const std::optional<CursorShape>& shape) const {
-  if (profile_.linux_console) {
+  if (LinuxConsole()) {
     if (!shape) return "\x1b[?0c";
     int height = shape->stop >= shape->start ? shape->stop - shape->start + 1 : 16;
     int size = height <= 2 ? 2 : height <= 4 ? 3 : height <= 8 ? 4 : height <= 11 ? 5 : 6;
@@ -155,7 +151,7 @@ void Renderer::Bells(std::string& out, const ConsoleState& state) {
   if (bells_sent_ == state.bells) return;
   // The Linux console's bell takes a pitch and a length; elsewhere a bell is
   // all there is.
-  if (profile_.linux_console && shown_.bell_tone != state.bell_tone) {
+  if (LinuxConsole() && shown_.bell_tone != state.bell_tone) {
     Sequence pitch("\x1b[10");
     Sequence length("\x1b[11");
     if (state.bell_tone) {

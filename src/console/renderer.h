@@ -37,10 +37,6 @@ class Renderer {
   // left it until something of ours is drawn or the model's cursor moves.
   void ForeignOutput(const ConsoleState& state);
 
-  // The SGR sequence for a PC attribute on this terminal.
-  std::string ColorSequence(uint8_t attribute) const;
-  void AppendColorSequence(std::string& out, uint8_t attribute) const;
-
  private:
   struct Place {
     int row = 0, column = 0;  // counted from 1; 0: unknown
@@ -73,6 +69,9 @@ class Renderer {
   void GiveBack(std::string& out);
 
   void Position(std::string& out, int row, int column);
+  // The SGR sequence for a PC attribute on this terminal.
+  void AppendColorSequence(std::string& out, uint8_t attribute) const;
+  bool LinuxConsole() const;
   std::string ShapeSequence(const std::optional<CursorShape>& shape) const;
 
   host::Terminal& terminal_;

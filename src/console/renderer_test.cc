@@ -7,10 +7,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/output.h"
 #include "host/fake_terminal.h"
 #include "support/terminal_oracle.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace vella {
 namespace {
@@ -133,12 +134,10 @@ TEST(RendererTest, ColoursInPcOrderOnXtermAndTheLinuxConsole) {
     rig.Flush();
     rig.ExpectShowsModel(16, 16);
   }
-  host::FakeTerminal xterm = MakeTerminal("xterm", {});
-  EXPECT_EQ(Renderer(xterm).ColorSequence(Attribute(1, 4)), "\033[0;34;41m");
-  EXPECT_EQ(Renderer(xterm).ColorSequence(Attribute(14, 1)), "\033[0;93;44m");
-  host::FakeTerminal linux_console = MakeTerminal("linux", {});
-  EXPECT_EQ(Renderer(linux_console).ColorSequence(Attribute(12, 0)), "\033[0;1;31;40m");
-  EXPECT_EQ(Renderer(linux_console).ColorSequence(Attribute(4, 0)), "\033[0;31;40m");
+  EXPECT_EQ(PcColorSequence(Attribute(1, 4), false), "\033[0;34;41m");
+  EXPECT_EQ(PcColorSequence(Attribute(14, 1), false), "\033[0;93;44m");
+  EXPECT_EQ(PcColorSequence(Attribute(12, 0), true), "\033[0;1;31;40m");
+  EXPECT_EQ(PcColorSequence(Attribute(4, 0), true), "\033[0;31;40m");
 }
 
 TEST(RendererTest, CursorShapes) {
@@ -356,7 +355,7 @@ TEST(RendererTest, WithoutBackgroundColourEraseTheClearedCellsArePainted) {
           const Cell& cell = rig.console.state().At(r, col);
           const NoBceTerminal::Shown& shown = screen.At(r, col);
           std::string glyph;
-          testing::AppendUtf8(glyph, Cp437ToUnicode(cell.character));
+          AppendUtf8(glyph, Cp437ToUnicode(cell.character));
           if (shown.character != glyph || shown.foreground != (cell.attribute & 0x0F) ||
               shown.background != cell.attribute >> 4)
             ++wrong;
@@ -402,15 +401,15 @@ TEST(RendererTest, NoColorSendsNoColourAndAllElse) {
 // cell in all but UTF-8.
 TEST(RendererTest, EachCharsetsBytes) {
   struct Case {
-    host::Charset charset;
+    Charset charset;
     std::string bytes;
   };
   const Case cases[] = {
-      {host::Charset::kUtf8, "|.\xe2\x96\xa0.|\xc3\xa9\xc2\xbd\xe2\x94\x80\xe2\x98\xba"},
-      {host::Charset::kLatin1, "|.#.|\xe9\xbd-o"},
-      {host::Charset::kLatin9, "|.#.|\xe9%-o"},
-      {host::Charset::kAscii, "|.#.|e%-o"},
-      {host::Charset::kCp437, "|.\xfe.|\x82\xab\xc4o"},
+      {Charset::kUtf8, "|.\xe2\x96\xa0.|\xc3\xa9\xc2\xbd\xe2\x94\x80\xe2\x98\xba"},
+      {Charset::kLatin1, "|.#.|\xe9\xbd-o"},
+      {Charset::kLatin9, "|.#.|\xe9%-o"},
+      {Charset::kAscii, "|.#.|e%-o"},
+      {Charset::kCp437, "|.\xfe.|\x82\xab\xc4o"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.charset));

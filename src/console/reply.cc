@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/letter_case.h"
-#include "host/text.h"
+#include "text/blanks.h"
 
 namespace vella {
 namespace {
@@ -49,7 +49,7 @@ std::optional<uint64_t> RoundedMagnitude(std::string digits, int64_t point) {
 }  // namespace
 
 std::optional<std::string> ReplyItem(std::string_view reply) {
-  std::string_view item = host::TrimBlanks(reply);
+  std::string_view item = TrimBlanks(reply);
   if (item.empty() || item.front() != '"') {
     if (item.find(',') != std::string_view::npos) return std::nullopt;
     return std::string(item);
@@ -58,7 +58,7 @@ std::optional<std::string> ReplyItem(std::string_view reply) {
   std::string_view quoted = reply.substr(reply.find('"') + 1);
   size_t close = quoted.find('"');
   if (close == std::string_view::npos) return std::string(quoted);
-  if (!host::TrimBlanks(quoted.substr(close + 1)).empty()) return std::nullopt;
+  if (!TrimBlanks(quoted.substr(close + 1)).empty()) return std::nullopt;
   return std::string(quoted.substr(0, close));
 }
 

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cmath>
 
+#include "console/clock_tick.h"
 #include "console/console.h"
 #include "host/failure.h"
 
 namespace vella {
 namespace {
 
-constexpr double kTicksPerSecond = 18.2;
 // Longer than any tone a caller means; keeps the clock arithmetic finite.
 constexpr double kLongestToneSeconds = 24.0 * 60 * 60;
 constexpr int kLongestBellMilliseconds = 1999;

@@ -6,7 +6,8 @@ namespace vella {
 
 // Starts a tone of `frequency` Hz lasting `duration` clock ticks (1/18.2 s)
 // and returns at once; a following tone first waits for this one to end.
-// A duration of 0 stops the tone; a negative one is a failure.
+// A duration of 0 sounds nothing and lets the next tone start at once (a
+// bell already rung cannot be cut short); a negative one is a failure.
 void PlayTone(int frequency, float duration);
 
 }  // namespace vella

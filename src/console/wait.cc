@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 
+#include "console/clock_tick.h"
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "host/signals.h"
@@ -24,10 +25,8 @@ void WaitSeconds(int32_t seconds) {
   // negative counts, which have no time to wait.
   std::optional<host::Clock::time_point> deadline;
   if (seconds > 0 && seconds < 131072) {
-    // A tick is 1/18.2 s: 10^10 / 182 nanoseconds.
-    deadline =
-        console.Now() + std::chrono::duration_cast<host::Clock::duration>(
-                            std::chrono::nanoseconds(WaitTicks(seconds) * 10'000'000'000 / 182));
+    deadline = console.Now() +
+               std::chrono::duration_cast<host::Clock::duration>(ClockTicks(WaitTicks(seconds)));
   }
   while (!KeyWaiting()) {
     std::optional<host::milliseconds> timeout;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/file.h"
+#include "text/escape.h"
 
 namespace vella::host {
 namespace {
@@ -28,14 +29,11 @@ std::string TimeStamp(time_t when) {
 }  // namespace
 
 std::string EventLine(std::string_view event, time_t when, pid_t pid) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string line = TimeStamp(when) + " vellamorinth[" + std::to_string(pid) + "]: ";
   for (char c : event) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
-      line += "\\x";
-      line += kHex[byte >> 4];
-      line += kHex[byte & 0xF];
+      AppendHexEscape(line, byte);
     } else {
       line += c;
     }

@@ -1,10 +1,13 @@
 // The one way any operation of the program fails: the failure travels to the
-// error report at the top of the run, which tells its two kinds apart.
+// error report at the top of the run, which tells its two kinds apart, and
+// carries its cause for the log and the companion's messages: what failed,
+// where, and why, in the system's words when the system refused.
 #ifndef VELLA_HOST_FAILURE_H_
 #define VELLA_HOST_FAILURE_H_
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace vella {
 
@@ -28,6 +31,15 @@ class Failure : public std::exception {
 [[noreturn]] inline void Fail(std::string description, FailureKind kind = FailureKind::kOther) {
   throw Failure(kind, std::move(description));
 }
+
+// "<what> <path>: <why>", the path made absolute (a run's working directory
+// is not in its log): "cannot open the record /srv/bbs/VELLA-M.dat:
+// Permission denied". Why is the system's message for `error` (errno), or
+// `reason` where the system had none.
+[[noreturn]] void FailAt(std::string_view what, std::string_view path, int error,
+                         FailureKind kind = FailureKind::kOther);
+[[noreturn]] void FailAt(std::string_view what, std::string_view path, std::string_view reason,
+                         FailureKind kind = FailureKind::kOther);
 
 }  // namespace vella
 

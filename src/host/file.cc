@@ -21,6 +21,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.Release();
+    path_ = std::move(other.path_);
   }
   return *this;
 }
@@ -42,7 +43,7 @@ size_t File::ReadAt(std::span<uint8_t> buffer, off_t offset, std::string_view wh
         pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail("cannot read " + std::string(what));
+      FailAt("cannot read " + std::string(what), path_, errno);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -57,9 +58,9 @@ void File::WriteAt(std::span<const uint8_t> bytes, off_t offset, std::string_vie
         pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail("cannot write " + std::string(what));
+      FailAt("cannot write " + std::string(what), path_, errno);
     }
-    if (n == 0) Fail("cannot write " + std::string(what));
+    if (n == 0) FailAt("cannot write " + std::string(what), path_, ENOSPC);
     done += static_cast<size_t>(n);
   }
 }
@@ -73,19 +74,21 @@ bool Synced(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS
 }  // namespace
 
 void File::Sync(std::string_view what) const {
-  if (!Synced(fd_)) Fail("cannot put " + std::string(what) + " on disk");
+  if (!Synced(fd_)) FailAt("cannot put on disk " + std::string(what), path_, errno);
 }
 
 void File::SyncAndClose(std::string_view what) {
   if (fd_ < 0) return;
   bool synced = Synced(fd_);
+  int error = errno;
   bool closed = close(Release()) == 0 || errno == EINTR;
-  if (!synced || !closed) Fail("cannot put " + std::string(what) + " on disk");
+  if (synced) error = errno;
+  if (!synced || !closed) FailAt("cannot put on disk " + std::string(what), path_, error);
 }
 
 File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome) {
   int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  File file(fd);
+  File file(fd, path);
   struct stat st;
   if (fd < 0) {
     outcome = OpenOutcome::kRefused;
@@ -101,9 +104,10 @@ File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOut
 
 namespace {
 
-[[noreturn]] void FailToOpen(OpenOutcome outcome, std::string_view what) {
-  if (outcome == OpenOutcome::kNotRegular) Fail(std::string(what) + " is not a regular file");
-  Fail("cannot open " + std::string(what));
+[[noreturn]] void FailToOpen(OpenOutcome outcome, const std::string& path, std::string_view what) {
+  if (outcome == OpenOutcome::kNotRegular)
+    FailAt("cannot use " + std::string(what), path, "not a regular file");
+  FailAt("cannot open " + std::string(what), path, errno);
 }
 
 }  // namespace
@@ -111,7 +115,7 @@ namespace {
 File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what) {
   OpenOutcome outcome;
   File file = TryOpenRegularFile(path, flags, mode, outcome);
-  if (outcome != OpenOutcome::kOpened) FailToOpen(outcome, what);
+  if (outcome != OpenOutcome::kOpened) FailToOpen(outcome, path, what);
   return file;
 }
 
@@ -126,8 +130,9 @@ std::chrono::milliseconds LockLimit() {
   return std::chrono::seconds(std::stoi(std::string(digits)));
 }
 
-bool LockRange(int fd, off_t start, off_t length, TerminationDuringLock termination,
+bool LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type) {
+  int fd = file.fd();
   struct flock lock {};
   lock.l_type = type == LockType::kShared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
@@ -146,11 +151,15 @@ bool LockRange(int fd, off_t start, off_t length, TerminationDuringLock terminat
     if (fcntl(fd, F_SETLK, &lock) == 0) return true;
     if (errno == ENOLCK || errno == EINVAL) return false;
     if (errno != EACCES && errno != EAGAIN && errno != EINTR)
-      Fail("cannot lock " + std::string(what));
+      FailAt("cannot lock " + std::string(what), file.path(), errno);
     if (termination == TerminationDuringLock::kEndsTheWait) ThrowIfTerminated();
     auto now = std::chrono::steady_clock::now();
     if (!deadline) deadline = now + LockLimit();
-    if (now >= *deadline) Fail("waited too long for the lock on " + std::string(what));
+    if (now >= *deadline)
+      FailAt("cannot lock " + std::string(what), file.path(),
+             "held elsewhere for longer than the limit of " +
+                 std::to_string(std::chrono::ceil<std::chrono::seconds>(LockLimit()).count()) +
+                 " s");
     PollUnlessSignalled(nullptr, 0,
                         std::min(pause, std::chrono::ceil<milliseconds>(*deadline - now)), stop);
     pause = std::min(pause * 2, milliseconds(16));
@@ -189,10 +198,11 @@ class TemporaryFile {
               std::to_string(attempt) + ".tmp";
       int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (fd >= 0) {
-        file_ = File(fd);
+        file_ = File(fd, beside);  // its failures name the file it stands in for
       } else if (errno != EEXIST || attempt == 99) {
+        int error = errno;
         path_.clear();
-        Fail("cannot create " + std::string(what));
+        FailAt("cannot create " + std::string(what), beside, error);
       }
     }
   }
@@ -214,11 +224,10 @@ class TemporaryFile {
 };
 
 void SyncDirectory(const std::string& file_path, std::string_view what) {
-  std::string directory = SplitPath(file_path).first;
-  if (directory.empty()) directory = ".";
+  std::string directory = ParentDirectory(file_path);
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) Fail("cannot open the directory of " + std::string(what));
-  File(fd).SyncAndClose("the directory of " + std::string(what));
+  if (fd < 0) FailAt("cannot open the directory of " + std::string(what), directory, errno);
+  File(fd, directory).SyncAndClose("the directory of " + std::string(what));
 }
 
 }  // namespace
@@ -228,22 +237,30 @@ void ReplaceFile(const std::string& path, std::string_view bytes, std::string_vi
   bool replacing = false;
   struct stat old;
   if (lstat(path.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode)) Fail(std::string(what) + " is not a regular file");
+    if (!S_ISREG(old.st_mode))
+      FailAt("cannot replace " + std::string(what), path, "not a regular file");
     mode = old.st_mode & 07777;
     replacing = true;
   } else if (errno != ENOENT) {
-    Fail("cannot look at " + std::string(what));
+    FailAt("cannot look at " + std::string(what), path, errno);
   }
   TemporaryFile temporary(path, mode, what);
   if (replacing && fchmod(temporary.file().fd(), mode) != 0)
-    Fail("cannot give " + std::string(what) + " its permissions");
+    FailAt("cannot give its permissions to " + std::string(what), path, errno);
   temporary.file().WriteAt(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
                            0, what);
   temporary.file().SyncAndClose(what);
   if (rename(temporary.path().c_str(), path.c_str()) != 0)
-    Fail("cannot put " + std::string(what) + " in place");
+    FailAt("cannot put in place " + std::string(what), path, errno);
   temporary.Renamed();
   SyncDirectory(path, what);
+}
+
+std::string ParentDirectory(const std::string& path) {
+  std::string directory = SplitPath(path).first;
+  if (directory.empty()) return ".";
+  if (directory.size() > 1) directory.pop_back();
+  return directory;
 }
 
 std::string JoinPath(const std::string& directory, std::string_view name) {

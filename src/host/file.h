@@ -13,26 +13,30 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vella::host {
 
 class File {
  public:
   File() = default;
-  explicit File(int fd) : fd_(fd) {}
+  // `path`: where the descriptor leads, for the failures that name it.
+  explicit File(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
   ~File() { Close(); }
-  File(File&& other) noexcept : fd_(other.Release()) {}
+  File(File&& other) noexcept : fd_(other.Release()), path_(std::move(other.path_)) {}
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
   int Release();
   // Closes without asking whether the data reached the disk.
   void Close();
 
-  // Each throws a Failure naming `what` when the system refuses.
+  // Each throws a Failure naming `what` ("the record"), the path and the
+  // system's reason when the system refuses.
   // Reads up to buffer.size() bytes from `offset`; fewer at the end of the file.
   size_t ReadAt(std::span<uint8_t> buffer, off_t offset, std::string_view what) const;
   // Writes every byte at `offset`: a short write (full disk) is a failure.
@@ -44,6 +48,7 @@ class File {
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 enum class OpenOutcome {
@@ -58,7 +63,8 @@ enum class OpenOutcome {
 // closes when dropped). For callers that report what went wrong in their
 // own words.
 File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome);
-// The same, failing with a Failure naming `what` unless a regular file opened.
+// The same, failing with a Failure naming `what`, the path and why unless a
+// regular file opened.
 File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what);
 
 // How long a run waits for a lock: VELLAMORINTH_LOCK_SECONDS (whole seconds)
@@ -75,11 +81,12 @@ enum class LockType {
   kShared,  // among readers; no writer meanwhile
 };
 
-// Takes a lock on `length` bytes of `fd` from `start` (a range past the
+// Takes a lock on `length` bytes of `file` from `start` (a range past the
 // end of the file changes no byte of it), waiting at most LockLimit(): longer
-// is a failure naming `what`. False when the file system has no locks.
-// Locks are the process's: closing any descriptor of the file lets go of all.
-bool LockRange(int fd, off_t start, off_t length, TerminationDuringLock termination,
+// is a failure naming `what` and the file's path. False when the file system
+// has no locks. Locks are the process's: closing any descriptor of the file
+// lets go of all.
+bool LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type = LockType::kWrite);
 void UnlockRange(int fd, off_t start, off_t length);
 
@@ -100,6 +107,9 @@ std::optional<std::string> FindEntry(const std::string& directory, std::string_v
 
 // `name` inside `directory` (empty: the working directory).
 std::string JoinPath(const std::string& directory, std::string_view name);
+// The directory that holds `path`: "." for a bare name, "/" for a name in
+// the root.
+std::string ParentDirectory(const std::string& path);
 
 }  // namespace vella::host
 

@@ -44,7 +44,10 @@ std::optional<ProcessEnd> StartAndWait(const std::string& path,
   // The wait is a long one: signals are recorded, not held, meanwhile.
   InstallSignalHandlers();
   posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) return std::nullopt;
+  if (int error = posix_spawnattr_init(&attributes); error != 0) {
+    errno = error;
+    return std::nullopt;
+  }
   // Looked at before SIGINT and SIGQUIT are ignored here below.
   sigset_t defaults;
   sigemptyset(&defaults);
@@ -59,7 +62,10 @@ std::optional<ProcessEnd> StartAndWait(const std::string& path,
   pid_t child = 0;
   int error = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return std::nullopt;
+  if (error != 0) {
+    errno = error;
+    return std::nullopt;
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

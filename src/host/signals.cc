@@ -116,7 +116,7 @@ int PendingTermination() {
 }
 
 void ThrowIfTerminated() {
-  if (int signal = termination; signal != 0) throw Terminated{signal};
+  if (int signal = termination; signal != 0) throw Terminated(signal);
 }
 
 int PollUnlessSignalled(pollfd* fds, nfds_t count, std::optional<std::chrono::milliseconds> timeout,

@@ -10,11 +10,14 @@
 #include <chrono>
 #include <optional>
 
+#include "host/unwind.h"
+
 namespace vella::host {
 
 // The run is being ended from outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT).
 // Thrown at a safe point; the entry point cleans up and re-raises.
-struct Terminated {
+struct Terminated : Unwind {
+  explicit Terminated(int signal) : signal(signal) {}
   int signal;
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/failure.h"
 #include "host/signals.h"
@@ -30,7 +31,7 @@ void PosixTerminal::Write(std::string_view bytes) {
     ssize_t n = write(output_fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail("cannot write to the screen");
+      Fail(std::string("cannot write to the screen: ") + std::strerror(errno));
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }

@@ -69,22 +69,6 @@ bool ErasesWithBackground(std::string_view term) {
   return !screen || term.find("-bce") != std::string_view::npos;
 }
 
-// A charset's name without case or punctuation: "UTF-8", "utf8" and "Utf_8"
-// are one name.
-std::optional<Charset> CharsetNamed(std::string_view name) {
-  if (name.empty()) return std::nullopt;  // the usual case: none chosen
-  std::string key;
-  for (char c : name) {
-    if (IsLetterAtoZ(c) || (c >= '0' && c <= '9')) key += UpperAtoZ(c);
-  }
-  if (key == "UTF8") return Charset::kUtf8;
-  if (key == "ISO88591" || key == "LATIN1") return Charset::kLatin1;
-  if (key == "ISO885915" || key == "LATIN9") return Charset::kLatin9;
-  if (key == "ASCII" || key == "USASCII" || key == "ANSIX341968") return Charset::kAscii;
-  if (key == "CP437" || key == "IBM437") return Charset::kCp437;
-  return std::nullopt;
-}
-
 // The codeset a locale name carries (language_TERRITORY.codeset@modifier).
 // A locale that names none, C and POSIX included, is taken as ASCII: a
 // character of one byte is right on every 8-bit terminal.
@@ -99,12 +83,25 @@ Charset CharsetOfLocale(std::string_view locale) {
 
 }  // namespace
 
+std::optional<Charset> CharsetNamed(std::string_view name) {
+  if (name.empty()) return std::nullopt;  // the usual case: none chosen
+  std::string key;
+  for (char c : name) {
+    if (IsLetterAtoZ(c) || (c >= '0' && c <= '9')) key += UpperAtoZ(c);
+  }
+  if (key == "UTF8") return Charset::kUtf8;
+  if (key == "ISO88591" || key == "LATIN1") return Charset::kLatin1;
+  if (key == "ISO885915" || key == "LATIN9") return Charset::kLatin9;
+  if (key == "ASCII" || key == "USASCII" || key == "ANSIX341968") return Charset::kAscii;
+  if (key == "CP437" || key == "IBM437") return Charset::kCp437;
+  return std::nullopt;
+}
+
 TerminalProfile DescribeTerminal(const char* const* environment) {
   Variables variables = Read(environment);
   TerminalProfile profile;
   std::string_view term = variables[kTerm];
   profile.family = FamilyOfTerm(term);
-  profile.linux_console = term == "linux";
   profile.no_color = !variables[kNoColor].empty();
   profile.monochrome = profile.no_color || (!term.empty() && IsColourless(term));
   profile.background_color_erase = ErasesWithBackground(term);

@@ -1,32 +1,27 @@
-// What the program knows of the terminal it talks to, read once from the
-// environment at the start of the run: TERM, the locale, NO_COLOR and the
-// program's own VELLAMORINTH_CHARSET. The key decoder and the renderer are
-// handed it; nothing else looks at those variables.
+// What a program knows of the terminal it talks to, read once from the
+// environment at its start: TERM, the locale, NO_COLOR and the program's own
+// VELLAMORINTH_CHARSET. The run hands it to the key decoder and the
+// renderer, the companion to what it prints; nothing else reads TERM,
+// NO_COLOR or the locale.
 #ifndef VELLA_HOST_TERMINAL_PROFILE_H_
 #define VELLA_HOST_TERMINAL_PROFILE_H_
+
+#include <optional>
+#include <string_view>
+
+#include "text/charset.h"
 
 namespace vella::host {
 
 // Where terminals send different sequences for the same key, the family
 // decides; everything that is not rxvt or the Linux console is taken to
-// speak as xterm does.
+// speak as xterm does. The Linux console (linux, linux-16color, ...) is also
+// told by its output: bold is its bright, cursor shapes and the bell's pitch
+// by its own sequences.
 enum class TerminalFamily { kXterm, kRxvt, kLinux };
-
-// How characters travel between the program and the terminal. Every encoding
-// but UTF-8 is one byte a character.
-enum class Charset {
-  kUtf8,
-  kLatin1,  // ISO-8859-1
-  kLatin9,  // ISO-8859-15
-  kAscii,
-  kCp437,  // the PC's own bytes
-};
 
 struct TerminalProfile {
   TerminalFamily family = TerminalFamily::kXterm;
-  // TERM=linux: bold is its bright, cursor shapes and the bell's pitch by
-  // its own sequences.
-  bool linux_console = false;
   // A terminal without colour, or NO_COLOR: the line editor's cursor shapes
   // are those of a monochrome display.
   bool monochrome = false;
@@ -43,6 +38,10 @@ struct TerminalProfile {
 // The profile the environment describes: `environment` holds NAME=value
 // entries up to a null one, as environ does.
 TerminalProfile DescribeTerminal(const char* const* environment);
+
+// The charset a name stands for, without regard to case or punctuation
+// ("UTF-8", "utf8", "latin1", "cp437"); none for an empty or unknown name.
+std::optional<Charset> CharsetNamed(std::string_view name);
 
 }  // namespace vella::host
 

@@ -44,7 +44,6 @@ TEST(TerminalProfileTest, TermDecidesTheFamilyColoursAndErase) {
     EXPECT_EQ(profile.family, c.family);
     EXPECT_EQ(profile.monochrome, c.monochrome);
     EXPECT_EQ(profile.background_color_erase, c.erase_with_background);
-    EXPECT_EQ(profile.linux_console, std::string(c.term) == "linux");
     EXPECT_FALSE(profile.no_color);
   }
 }

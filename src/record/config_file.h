@@ -3,6 +3,8 @@
 #ifndef VELLA_RECORD_CONFIG_FILE_H_
 #define VELLA_RECORD_CONFIG_FILE_H_
 
+#include "host/file.h"
+
 namespace vella {
 
 inline constexpr char kConfigFileName[] = "VELLA-M.dat";
@@ -36,10 +38,10 @@ void LockDisplayFile();
 // every run, however it ends.
 void CloseAllFiles();
 
-// Locks record 1 of the file open on `fd` until the file is closed: for
-// writing, or `shared` among readers. Waits while another holds it. A file
-// system without locks is used without.
-void LockRecord(int fd, bool shared = false);
+// Locks record 1 of `file` until the file is closed: for writing, or
+// `shared` among readers. Waits while another holds it. A file system
+// without locks is used without.
+void LockRecord(const host::File& file, bool shared = false);
 
 }  // namespace vella
 

@@ -5,12 +5,10 @@
 #include "console/command.h"
 #include "host/event_log.h"
 #include "host/failure.h"
-#include "host/text.h"
 #include "record/config_record.h"
+#include "text/blanks.h"
 
 namespace vella {
-
-using host::TrimBlanks;
 
 std::string DisplayFilePath(const ConfigRecord& record) {
   std::string directory(TrimBlanks(record.DisplayDir.Text()));

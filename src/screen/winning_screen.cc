@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/output.h"
 #include "console/run_end.h"
 #include "console/wait.h"
@@ -16,6 +15,7 @@
 #include "host/signals.h"
 #include "record/config_record.h"
 #include "screen/display_file.h"
+#include "text/cp437.h"
 
 namespace vella {
 namespace {

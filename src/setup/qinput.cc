@@ -8,7 +8,7 @@
 #include "console/pc_keys.h"
 #include "console/tone.h"
 #include "host/failure.h"
-#include "host/text.h"
+#include "text/blanks.h"
 
 namespace vella {
 namespace {
@@ -133,7 +133,7 @@ void QINPUT(int16_t& ExitFlag, std::string& FieldText, int16_t& StartColumn, int
   }
 
   if (CursorPos == EndColumn - StartColumn + 2) PlayTone(700, 0.2f);
-  FieldText = host::TrimTrailingBlanks(WorkText);
+  FieldText = TrimTrailingBlanks(WorkText);
 }
 
 }  // namespace vella

@@ -2,9 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "host/signals.h"
 #include "sysop/sysop.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  return vella::sysop::RunSysop(arguments, VELLA_VERSION);
+  int status = vella::sysop::RunSysop(arguments, VELLA_VERSION);
+  // Ended from outside: end the way the signal asks, so whoever sent it sees it.
+  if (int signal = vella::host::PendingTermination(); signal != 0) vella::host::ReRaise(signal);
+  return status;
 }

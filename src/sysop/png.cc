@@ -1,5 +1,5 @@
 // Built into the companion only, not the library: the counted run links
-// nothing but the C++ library, and this needs libansilove.
+// nothing but the C++ library.
 #include "sysop/png.h"
 
 #include <fcntl.h>
@@ -15,13 +15,8 @@
 #include "host/failure.h"
 #include "host/file.h"
 
-#ifdef VELLA_HAVE_ANSILOVE
-#include <ansilove.h>
-#endif
-
 namespace vella::sysop {
 
-#ifdef VELLA_HAVE_ANSILOVE
 namespace {
 
 // A file next to `path` that is renamed over it once complete, so a picture
@@ -61,9 +56,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 
 }  // namespace
 
-bool PngSupported() { return true; }
-
-void WritePng(std::string_view pcboard, const std::string& path) {
+void WritePng(const Ansilove& ansilove, std::string_view pcboard, const std::string& path) {
   // libansilove reads its input from a file.
   char input_name[] = "/tmp/vellamorinth-sysop-XXXXXX";
   int input_fd = mkstemp(input_name);
@@ -75,33 +68,24 @@ void WritePng(std::string_view pcboard, const std::string& path) {
   } remove_input{input_name};
   input.WriteAt(Bytes(pcboard), 0, "a temporary file");
 
-  ansilove_ctx context{};
-  ansilove_options options{};
-  if (ansilove_init(&context, &options) != 0) Fail("libansilove cannot start");
+  ansilove::Context context{};
+  ansilove::Options options{};
+  if (ansilove.Init(&context, &options) != 0) Fail("libansilove cannot start");
   struct Clean {
-    ansilove_ctx* context;
-    ~Clean() { ansilove_clean(context); }
-  } clean{&context};
-  options.font = ANSILOVE_FONT_CP437;
+    const Ansilove& ansilove;
+    ansilove::Context* context;
+    ~Clean() { ansilove.Clean(context); }
+  } clean{ansilove, &context};
+  options.font = ansilove::kFontCp437;
   options.bits = 8;
   options.columns = 80;
-  if (ansilove_loadfile(&context, input_name) != 0 || ansilove_pcboard(&context, &options) != 0)
-    Fail(std::string("libansilove cannot draw it: ") + ansilove_error(&context));
+  if (ansilove.LoadFile(&context, input_name) != 0 || ansilove.Pcboard(&context, &options) != 0)
+    Fail(std::string("libansilove cannot draw it: ") + ansilove.Error(&context));
 
   TemporaryFile output(path);
   output.file().WriteAt(std::span(context.png.buffer, static_cast<size_t>(context.png.length)), 0,
                         output.name());
   output.RenameTo(path);
 }
-
-#else
-
-bool PngSupported() { return false; }
-
-void WritePng(std::string_view, const std::string&) {
-  Fail("this vellamorinth-sysop was built without libansilove, so it cannot draw pictures");
-}
-
-#endif
 
 }  // namespace vella::sysop

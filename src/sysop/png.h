@@ -1,19 +1,17 @@
-// A picture of a display file, drawn by libansilove when the program was
-// built with it.
+// A picture of a display file, drawn by libansilove.
 #ifndef VELLA_SYSOP_PNG_H_
 #define VELLA_SYSOP_PNG_H_
 
 #include <string>
 #include <string_view>
 
-namespace vella::sysop {
+#include "sysop/ansilove.h"
 
-// False when the program was built without libansilove.
-bool PngSupported();
+namespace vella::sysop {
 
 // Draws `pcboard` (see PcboardForm) as a PNG and replaces `path` with it.
 // Fails with a description when it cannot.
-void WritePng(std::string_view pcboard, const std::string& path);
+void WritePng(const Ansilove& ansilove, std::string_view pcboard, const std::string& path);
 
 }  // namespace vella::sysop
 

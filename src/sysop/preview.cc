@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/cp437.h"
 #include "console/renderer.h"
 #include "host/letter_case.h"
+#include "text/cp437.h"
+#include "text/escape.h"
 
 namespace vella::sysop {
 namespace {
@@ -76,14 +77,13 @@ std::string PreviewText(std::string_view display_file, bool colour, bool linux_c
 }
 
 std::string PcboardForm(std::string_view display_file) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
   for (size_t at = 0; at < display_file.size();) {
     Code code = CodeAt(display_file, at);
     if (code.kind == CodeKind::kColour) {
       out += "@X";
-      out += kDigits[code.attribute >> 4];
-      out += kDigits[code.attribute & 15];
+      out += kHexDigits[code.attribute >> 4];
+      out += kHexDigits[code.attribute & 15];
     } else if (code.kind == CodeKind::kNone || code.kind == CodeKind::kClear) {
       size_t length = code.kind == CodeKind::kNone ? 1 : code.length;
       out.append(display_file.substr(at, length));

@@ -14,7 +14,9 @@ namespace vella::sysop {
 namespace {
 
 // A FIFO or a device in the record's place would make open or read wait.
-[[noreturn]] void NotRegular(const std::string& name) { Fail(name + " is not a regular file"); }
+[[noreturn]] void NotRegular(const std::string& name) {
+  FailAt("cannot use the record", name, "not a regular file");
+}
 
 }  // namespace
 
@@ -28,12 +30,11 @@ ConfigRecord ReadRecord() {
          FailureKind::kFileNotFound);
   host::OpenOutcome outcome;
   host::File file = host::TryOpenRegularFile(*name, O_RDONLY, 0, outcome);
-  if (outcome == host::OpenOutcome::kRefused)
-    Fail("cannot open " + *name + ": " + std::strerror(errno));
+  if (outcome == host::OpenOutcome::kRefused) FailAt("cannot open the record", *name, errno);
   if (outcome == host::OpenOutcome::kNotRegular) NotRegular(*name);
-  LockRecord(file.fd(), /*shared=*/true);
+  LockRecord(file, /*shared=*/true);
   RecordBytes bytes{};
-  file.ReadAt(bytes, 0, *name);
+  file.ReadAt(bytes, 0, "the record");
   return DecodeRecord(bytes);
 }
 

@@ -15,9 +15,9 @@ namespace vella::sysop {
 // The name the runs use for the record file here, when there is one.
 std::optional<std::string> FindRecordFile();
 
-// Reads the record under a shared lock. Fails (kind kFileNotFound) when there
-// is no record file, and when it is not a regular file or cannot be read.
-// Creates nothing.
+// Reads the record under a shared lock. Fails, of kind kFileNotFound when
+// there is no record file, and of the other kind when it is not a regular
+// file or cannot be read. Creates nothing.
 ConfigRecord ReadRecord();
 
 // Changes the record under its write lock, creating a missing file with zero

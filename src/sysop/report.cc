@@ -17,10 +17,10 @@
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/file_system.h"
-#include "host/text.h"
 #include "record/config_file.h"
 #include "screen/display_file.h"
-#include "sysop/text.h"
+#include "text/blanks.h"
+#include "text/escape.h"
 
 namespace vella::sysop {
 namespace {
@@ -30,7 +30,7 @@ std::string Shown(const FixedText<N>& field) {
   std::string text = field.Text();
   if (text == std::string(N, '\0')) return "(zero bytes: never set)";
   std::string shown = "\"";
-  shown += VisibleCp437(host::TrimTrailingBlanks(text));
+  shown += VisibleCp437(TrimTrailingBlanks(text));
   shown += '"';
   return shown;
 }
@@ -90,7 +90,7 @@ Finding CheckRecordFile(const std::string& name) {
   if (outcome == host::OpenOutcome::kNotRegular)
     return Problem("the record " + shown + " is not a regular file: put the record there");
   try {
-    LockRecord(file.fd());
+    LockRecord(file);
   } catch (const Failure& failure) {
     return Problem("the record " + shown + " cannot be locked (" + Errno() +
                    "): counted calls would fail");
@@ -113,12 +113,6 @@ Finding CheckCountdown(const ConfigRecord& record) {
             " counted call(s) from now");
 }
 
-std::string Parent(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Tries what the writing run does in the display directory: creating a file.
 void CheckDisplayFile(const DisplayFileInfo& info, std::vector<Finding>& findings) {
   if (!info.dos) {
@@ -134,7 +128,7 @@ void CheckDisplayFile(const DisplayFileInfo& info, std::vector<Finding>& finding
   }
   std::string path = VisibleHost(*info.path);
   findings.push_back(Ok("the display file " + dos + " is " + path + " here"));
-  std::string directory = Parent(*info.path);
+  std::string directory = host::ParentDirectory(*info.path);
   struct stat status {};
   if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     findings.push_back(Problem("the display directory " + VisibleHost(directory) +
@@ -307,7 +301,7 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file)
                     ? VisibleHost(*info.path) + (info.exists ? " (exists now)" : " (not there now)")
                     : "cannot be mapped: " + VisibleHost(info.problem));
     if (info.path)
-      if (std::optional<FileSystemHere> here = FileSystemOf(Parent(*info.path)))
+      if (std::optional<FileSystemHere> here = FileSystemOf(host::ParentDirectory(*info.path)))
         out += Line("Display file system", Described(here->mount, here->direct_io));
   }
   Countdown countdown = CallsUntilWinningScreen(record);

@@ -3,8 +3,9 @@
 #include <charconv>
 
 #include "host/letter_case.h"
-#include "sysop/text.h"
 #include "sysop/usage_error.h"
+#include "text/cp437.h"
+#include "text/escape.h"
 
 namespace vella::sysop {
 

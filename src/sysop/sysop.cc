@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "host/signals.h"
+#include "host/terminal_profile.h"
+#include "host/unwind.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
 #include "screen/winning_screen.h"
@@ -19,8 +22,11 @@
 #include "sysop/record_access.h"
 #include "sysop/report.h"
 #include "sysop/settings.h"
-#include "sysop/text.h"
 #include "sysop/usage_error.h"
+#include "text/cp437.h"
+#include "text/escape.h"
+
+extern char** environ;
 
 namespace vella::sysop {
 namespace {
@@ -48,7 +54,8 @@ constexpr std::string_view kUsage =
     "  --version              the version\n"
     "\n"
     "Exit status: 0 all is well, 1 something is wrong, 2 usage error.\n"
-    "Colour only to a terminal, and not with NO_COLOR set.\n";
+    "Colour only to a terminal that has it, and not with NO_COLOR set; text in\n"
+    "the terminal's character set, as the locale names it.\n";
 
 struct CommandHelp {
   std::string_view name;
@@ -64,7 +71,8 @@ constexpr CommandHelp kCommandHelp[] = {
      "name and as this machine's path (the mapping a counted run uses, with\n"
      "VELLAMORINTH_DRIVE_X), whether it exists now, how many counted calls until\n"
      "the one that writes the winning screen, and the six bottom lines. Code page\n"
-     "437 shows as UTF-8; control bytes show as control pictures (NUL as \xE2\x90\x80).\n"
+     "437 shows in the terminal's characters; control bytes show as control\n"
+     "pictures (NUL as \xE2\x90\x80).\n"
      "\n"
      "--json prints one JSON object with the keys bbs_name, sysop_name,\n"
      "total_calls, lucky_call, display_dir, hello_name, bottom_lines (six strings),\n"
@@ -91,11 +99,12 @@ constexpr CommandHelp kCommandHelp[] = {
      "\n"
      "Shows the winning screen the next writing run would write from the record,\n"
      "as a caller's terminal shows it: colour codes as the PC's colours, code page\n"
-     "437 as UTF-8, @CLS@ as a clear. To a pipe, or with NO_COLOR, plain text.\n"
+     "437 in the terminal's characters, @CLS@ as a clear. To a pipe, a terminal\n"
+     "without colour, or with NO_COLOR, plain text.\n"
      "Nothing is written to the display directory.\n"
      "\n"
      "--raw      the display file's exact bytes on standard output\n"
-     "--png FILE the screen drawn as a picture (needs libansilove at build time)\n"},
+     "--png FILE the screen drawn as a picture (needs libansilove1 installed)\n"},
     {"set",
      "Usage: vellamorinth-sysop set NAME=VALUE...\n"
      "\n"
@@ -109,23 +118,37 @@ constexpr CommandHelp kCommandHelp[] = {
      "is created with zero bytes first, as the menu would.\n"},
 };
 
-void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// Where the companion's text goes: everything is made as UTF-8 and written
+// in the terminal's charset, as a run writes its screen.
+class Printer {
+ public:
+  explicit Printer(const host::TerminalProfile& profile)
+      : charset_(profile.charset),
+        colour_(isatty(STDOUT_FILENO) && !profile.monochrome),
+        linux_console_(profile.family == host::TerminalFamily::kLinux) {}
 
-void Say(std::string_view message) {
-  // Messages carry names from the record and the file system.
-  std::string line = std::string(kName) + ": " + VisibleHost(message) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
+  void Out(std::string_view utf8) const { Bytes(Utf8InCharset(utf8, charset_)); }
+  void Json(std::string_view json) const {
+    Bytes(charset_ == Charset::kUtf8 ? std::string(json) : AsciiJson(json));
+  }
+  // Exactly these bytes, whatever the terminal.
+  void Bytes(std::string_view bytes) const { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+  void Say(std::string_view message) const {
+    // Messages carry names from the record and the file system.
+    std::string line =
+        Utf8InCharset(std::string(kName) + ": " + VisibleHost(message) + "\n", charset_);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
 
-bool ColourWanted() {
-  const char* no_colour = getenv("NO_COLOR");
-  return isatty(STDOUT_FILENO) && (no_colour == nullptr || *no_colour == '\0');
-}
+  // Colour only to a terminal that shows it, and not with NO_COLOR.
+  bool colour() const { return colour_; }
+  bool linux_console() const { return linux_console_; }
 
-bool LinuxConsole() {
-  const char* term = getenv("TERM");
-  return term != nullptr && std::string_view(term) == "linux";
-}
+ private:
+  Charset charset_;
+  bool colour_;
+  bool linux_console_;
+};
 
 struct Options {
   std::optional<std::string> directory;
@@ -202,16 +225,20 @@ std::string RecordName() {
   return std::string(here) + "/" + name;
 }
 
-int Show(const Options& options) {
+int Show(const Options& options, const Printer& print) {
   ConfigRecord record = ReadRecord();
-  Out(options.json ? ShowJson(record) : ShowText(record, RecordName()));
+  if (options.json) {
+    print.Json(ShowJson(record));
+  } else {
+    print.Out(ShowText(record, RecordName()));
+  }
   return 0;
 }
 
-int Check() {
+int Check(const Printer& print) {
   ConfigRecord record = ReadRecord();
   std::vector<Finding> findings = CheckBoard(record, *FindRecordFile());
-  bool colour = ColourWanted();
+  bool colour = print.colour();
   bool problem = false;
   for (const Finding& finding : findings) {
     std::string_view prefix, sgr;
@@ -229,106 +256,115 @@ int Check() {
     }
     std::string line =
         colour ? std::string(sgr) + std::string(prefix) + "\x1b[0m" : std::string(prefix);
-    Out(line + " " + finding.text + "\n");
+    print.Out(line + " " + finding.text + "\n");
   }
   return problem ? 1 : 0;
 }
 
-int Preview(const Options& options) {
+int Preview(const Options& options, const Printer& print) {
   if (options.raw && options.png) throw UsageError("--raw and --png do not go together");
-  if (options.png && !PngSupported())
-    Fail("this vellamorinth-sysop was built without libansilove, so --png cannot draw pictures");
+  // Before the record is read: without the library nothing else matters.
+  std::optional<Ansilove> ansilove;
+  if (options.png) ansilove.emplace(Ansilove::Load());
   std::string bytes = WinningScreenBytes(ReadRecord());
   if (options.raw) {
-    Out(bytes);
+    print.Bytes(bytes);
   } else if (options.png) {
-    WritePng(PcboardForm(bytes), *options.png);
+    WritePng(*ansilove, PcboardForm(bytes), *options.png);
   } else {
-    Out(PreviewText(bytes, ColourWanted(), LinuxConsole()));
+    print.Out(PreviewText(bytes, print.colour(), print.linux_console()));
   }
   return 0;
 }
 
-int Set(const Options& options) {
+int Set(const Options& options, const Printer& print) {
   std::vector<std::string> warnings;
   std::vector<Change> changes = ParseSettings(std::span(options.words).subspan(1), warnings);
-  for (const std::string& warning : warnings) Say("warning: " + warning);
+  for (const std::string& warning : warnings) print.Say("warning: " + warning);
   UpdateRecord([&](ConfigRecord& record) { ApplyChanges(changes, record); });
   return 0;
 }
 
-int Help(const Options& options) {
+int Help(const Options& options, const Printer& print) {
   if (options.words.size() < 2) {
-    Out(kUsage);
+    print.Out(kUsage);
     return 0;
   }
   if (options.words.size() > 2) throw UsageError("help takes one command");
   const CommandHelp* help = FindHelp(options.words[1]);
   if (help == nullptr) throw UsageError("no command is named " + VisibleHost(options.words[1]));
-  Out(help->text);
+  print.Out(help->text);
   return 0;
 }
 
-int Dispatch(const Options& options, std::string_view version) {
+int Dispatch(const Options& options, std::string_view version, const Printer& print) {
   if (options.version) {
-    Out(std::string(kName) + " " + std::string(version) + "\n");
+    print.Out(std::string(kName) + " " + std::string(version) + "\n");
     return 0;
   }
   if (options.help) {
     const CommandHelp* help = options.words.empty() ? nullptr : FindHelp(options.words[0]);
-    Out(help != nullptr ? help->text : kUsage);
+    print.Out(help != nullptr ? help->text : kUsage);
     return 0;
   }
   if (options.words.empty()) throw UsageError("no command given");
   const std::string& command = options.words[0];
   if (command == "help") {
     AllowOnly(options, command, false, false, false);
-    return Help(options);
+    return Help(options, print);
   }
   if (FindHelp(command) == nullptr) throw UsageError("no command is named " + VisibleHost(command));
   if (options.directory && chdir(options.directory->c_str()) != 0)
-    Fail("cannot use the directory " + VisibleHost(*options.directory) + ": " +
-         std::strerror(errno));
+    FailAt("cannot use the directory", *options.directory, errno);
   if (command == "show") {
     AllowOnly(options, command, true, false, false);
     NoArguments(options);
-    return Show(options);
+    return Show(options, print);
   }
   if (command == "check") {
     AllowOnly(options, command, false, false, false);
     NoArguments(options);
-    return Check();
+    return Check(print);
   }
   if (command == "preview") {
     AllowOnly(options, command, false, true, true);
     NoArguments(options);
-    return Preview(options);
+    return Preview(options, print);
   }
   AllowOnly(options, command, false, false, false);
-  return Set(options);
+  return Set(options, print);
 }
 
 }  // namespace
 
 int RunSysop(std::span<const std::string> arguments, std::string_view version) {
+  const Printer print(host::DescribeTerminal(environ));
   int status;
   try {
-    status = Dispatch(ParseOptions(arguments), version);
+    status = Dispatch(ParseOptions(arguments), version, print);
   } catch (const UsageError& error) {
-    Say(error.what());
-    Say("see vellamorinth-sysop --help");
+    print.Say(error.what());
+    print.Say("see vellamorinth-sysop --help");
     status = 2;
   } catch (const Failure& failure) {
-    Say(failure.what());
+    print.Say(failure.what());
     status = 1;
   } catch (const std::exception& error) {
-    Say(error.what());
+    print.Say(error.what());
     status = 1;
+  } catch (const Unwind&) {
+    status = 1;  // a termination: said below
   }
   CloseAllFiles();
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Say(std::string("cannot write the output: ") + std::strerror(errno));
-    return 1;
+    print.Say(std::string("cannot write the output: ") + std::strerror(errno));
+    status = 1;
+  }
+  // Also one that came once the wait it ended was over.
+  if (int signal = host::PendingTermination(); signal != 0) {
+    print.Say(std::string("ended by signal ") + std::to_string(signal) + " (" + strsignal(signal) +
+              ")");
+    return 128 + signal;
   }
   return status;
 }

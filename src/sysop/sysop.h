@@ -12,7 +12,8 @@ namespace vella::sysop {
 
 // The whole program: `arguments` after its name. Writes to standard output
 // and standard error; returns 0 when all is well, 1 when something is
-// wrong, 2 for a usage error.
+// wrong, 2 for a usage error, 128 and the signal's number when a signal
+// ended it (PendingTermination, which the caller re-raises).
 int RunSysop(std::span<const std::string> arguments, std::string_view version);
 
 }  // namespace vella::sysop

@@ -91,7 +91,7 @@ TEST(ConcurrencyTest, LogLinesFromRunsAtOnceAreEachWhole) {
 
   const std::regex line_form(
       R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d vellamorinth\[([1-9]\d*)\]: )"
-      R"(failure: cannot open the configuration file)");
+      R"(failure: cannot open the record /.*/work/VELLA-M.dat: Is a directory)");
   std::string text = board.Read("events.log");
   std::set<std::string> pids;
   size_t lines = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -139,6 +140,92 @@ TEST_F(EventLogE2eTest, AFailureWithItsCauseAndALogThatCannotBeWrittenChangesNot
     EXPECT_EQ(RecordInFile(board.Read(RecordPath("work"))).TotalCalls, 99);
   }
   EXPECT_FALSE(board.Exists("missing"));
+}
+
+// Each kind of failure: what failed, its path and why, in the system's words
+// where the system refused.
+TEST_F(EventLogE2eTest, EachFailureNamesWhatWhereAndWhy) {
+  board.Write("bin/.keep", "");
+  struct Case {
+    const char* name;
+    int32_t total_calls;  // 98: the writing call; 99: the lucky one
+    std::string display_dir;
+    std::vector<std::string> env;
+    std::string event;  // @ for the board's directory
+  };
+  const Case cases[] = {
+      {"record a directory",
+       10,
+       "C:\\BBS\\DISP",
+       {},
+       "cannot open the record @/work/VELLA-M.dat: Is a directory"},
+      {"record a FIFO",
+       10,
+       "C:\\BBS\\DISP",
+       {},
+       "cannot use the record @/work/VELLA-M.dat: not a regular file"},
+      {"record locked elsewhere",
+       10,
+       "C:\\BBS\\DISP",
+       {"VELLAMORINTH_LOCK_SECONDS=0"},
+       "cannot lock the record @/work/VELLA-M.dat: held elsewhere for longer than the limit of "
+       "0 s"},
+      {"no display directory",
+       98,
+       "C:\\NODIR",
+       {},
+       "cannot create the display file @/NODIR/HELLO1.BBS: No such file or directory"},
+      {"display file a directory",
+       98,
+       "C:\\BBS\\DISP",
+       {},
+       "cannot replace the display file @/bbs/disp/HELLO1.BBS: not a regular file"},
+      {"disk full",
+       98,
+       "C:\\BBS\\DISP",
+       {},
+       "cannot write the display file @/bbs/disp/HELLO1.BBS: File too large"},
+      {"interpreter missing",
+       99,
+       "C:\\BBS\\DISP",
+       {"COMSPEC=C:\\bin\\missing"},
+       "cannot start the command interpreter @/bin/missing: No such file or directory"},
+      // Last: the file stays so until the board is removed.
+      {"record immutable",
+       10,
+       "C:\\BBS\\DISP",
+       {},
+       "cannot open the record @/work/VELLA-M.dat: Operation not permitted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(log());
+    std::filesystem::remove_all(board / RecordPath("work"));
+    std::filesystem::remove_all(board / "bbs/disp/HELLO1.BBS");
+    WriteRecord(c.total_calls, c.display_dir);
+    std::string name = c.name;
+    std::optional<HeldLock> lock;
+    std::optional<ScopedFileSizeLimit> full;
+    if (name == "record a directory" || name == "record a FIFO") {
+      std::filesystem::remove(board / RecordPath("work"));
+      if (name == "record a FIFO") {
+        ASSERT_EQ(mkfifo((board / RecordPath("work")).c_str(), 0600), 0);
+      } else {
+        board.MakeDirectory(RecordPath("work"));
+      }
+    }
+    if (name == "record immutable") board.MakeImmutable(RecordPath("work"));
+    if (name == "record locked elsewhere") lock.emplace(board / RecordPath("work"), 0, 496);
+    if (name == "display file a directory") board.MakeDirectory("bbs/disp/HELLO1.BBS");
+    if (name == "disk full") full.emplace(1000);  // the record fits, the screen does not
+
+    PlainRun run = Run(log(), c.env);
+    full.reset();
+    EXPECT_EQ(run.exit_status, 0);
+    std::string event = "failure: " + c.event;
+    event.replace(event.find('@'), 1, board.path());
+    EXPECT_EQ(Events(), std::vector<std::string>{event});
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // set and preview say and do, byte for byte where the file is concerned.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
@@ -97,7 +99,7 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
   EXPECT_EQ(run.exit_status, 0) << run.errors;
   const std::string expected =
       "{\n"
-      "  \"bbs_name\": \"Caf\xC3\xA9 \\u001b[2J\\\"q\\\"\\\\" +
+      "  \"bbs_name\": \"Caf\xC3\xA9 \\u001B[2J\\\"q\\\"\\\\" +
       std::string(27, ' ') + "\",\n" + "  \"sysop_name\": \"Ada Sysop" + std::string(31, ' ') +
       "\",\n" +
       "  \"total_calls\": 10,\n"
@@ -323,7 +325,8 @@ TEST_F(SysopTest, MissingRecordOrDirectory) {
   dir.MakeDirectory(kRecord);
   PlainRun not_a_file = Sysop({"show"});
   EXPECT_EQ(not_a_file.exit_status, 1);
-  EXPECT_EQ(not_a_file.errors, "vellamorinth-sysop: VELLA-M.dat is not a regular file\n");
+  EXPECT_EQ(not_a_file.errors, "vellamorinth-sysop: cannot use the record " +
+                                   (dir / kRecord).string() + ": not a regular file\n");
 }
 
 TEST_F(SysopTest, SetChangesExactlyTheFieldsBytes) {
@@ -501,6 +504,94 @@ TEST_F(SysopTest, HelpAndVersion) {
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.output, "");
     EXPECT_TRUE(run.errors.starts_with("vellamorinth-sysop: ")) << run.errors;
+  }
+}
+
+// On the terminal itself, with colour if it has any: each command's text in
+// the terminal's characters, with stand-ins for what they lack, and never a
+// byte an 8-bit terminal takes for a control (0x80 to 0x9F).
+TEST_F(SysopTest, OutputFollowsTheTerminalsCharsetAndColours) {
+  ConfigRecord record = ReadyRecord();
+  record.BbsName = "Caf\x82 \x90\x98\x9F \xC9\xCD\xBB";  // é É ÿ ƒ ╔═╗
+  record.BottomLines[0] = "WELL \x1b[2J DONE";
+  WriteRecord(record);
+  struct Case {
+    const char* name;
+    std::string env, term;
+    const char* bbs_name;  // as show shows it
+    bool colour, utf8, ascii;
+  };
+  const Case cases[] = {
+      {"Latin-1", "LANG=de_DE.ISO-8859-1", "xterm", "Caf\xE9 \xC9\xFF\x66 +=+", true, false, false},
+      {"C", "LANG=C", "xterm", "Cafe Eyf +=+", true, false, true},
+      {"no colour", "LANG=C.UTF-8", "dumb", "Caf\xC3\xA9 \xC3\x89\xC3\xBF\xC6\x92 \xE2\x95\x94",
+       false, true, false},
+  };
+  for (const Case& c : cases) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"show"},
+                                          {"show", "--json"},
+                                          {"check"},
+                                          {"preview"},
+                                          {"help", "show"},
+                                          {"show", "\xC3\xA9\xC2\x9B"}}) {
+      SCOPED_TRACE(std::string(c.name) + ": " + args[0] + " " + args.back());
+      PtySession session({.args = args,
+                          .cwd = dir.path(),
+                          .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string(), c.env},
+                          .term = c.term,
+                          .program = VELLA_SYSOP_BINARY,
+                          .clean_env = true});
+      ASSERT_TRUE(session.WaitForExit());
+      const std::string& out = session.RawOutput();
+      int c1 = 0, beyond_ascii = 0;
+      for (char byte : out) {
+        auto value = static_cast<uint8_t>(byte);
+        c1 += value >= 0x80 && value < 0xA0;
+        beyond_ascii += value >= 0x80;
+      }
+      EXPECT_TRUE(c.utf8 || c1 == 0) << out;
+      EXPECT_TRUE(!c.ascii || beyond_ascii == 0) << out;
+      EXPECT_TRUE(c.colour || out.find('\x1b') == std::string::npos) << out;
+      if (args.size() == 1 && args[0] == "show") {
+        EXPECT_NE(out.find(c.bbs_name), std::string::npos) << out;
+      } else if (args[0] == "check") {
+        EXPECT_EQ(out.find("\x1b[32mok:") != std::string::npos, c.colour) << out;
+      }
+    }
+  }
+}
+
+// Ctrl+C while the companion waits for the record that a counted run holds:
+// it ends by that signal, says so, and leaves the record as it was.
+TEST_F(SysopTest, CtrlCInTheLockWaitEndsByTheSignal) {
+  WriteRecord(ReadyRecord());
+  const std::string before = dir.Read(kRecord);
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"show"}, {"check"}, {"set", "lucky-call=5"}}) {
+    SCOPED_TRACE(args[0]);
+    HeldLock lock(dir / kRecord, 0, 496);
+    PtySession session({.args = args,
+                        .cwd = dir.path(),
+                        .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
+                        .program = VELLA_SYSOP_BINARY,
+                        .clean_env = true});
+    // It waits once it catches SIGINT: its handlers go in for the wait.
+    auto catches_interrupt = [&] {
+      std::ifstream status("/proc/" + std::to_string(session.pid()) + "/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigCgt:"))
+          return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0;
+      return false;
+    };
+    ASSERT_TRUE(PumpUntil(session, catches_interrupt));
+    session.Send("\x03");
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitStatus(), 128 + SIGINT);
+    EXPECT_NE(session.RawOutput().find("vellamorinth-sysop: ended by signal 2 (Interrupt)"),
+              std::string::npos)
+        << session.RawOutput();
+    EXPECT_EQ(session.RawOutput().find("terminate"), std::string::npos);
+    EXPECT_EQ(dir.Read(kRecord), before);
   }
 }
 

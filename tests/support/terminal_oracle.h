@@ -59,9 +59,6 @@ class TerminalOracle {
   CursorShapeKind cursor_shape_ = CursorShapeKind::kBlock;
 };
 
-// Appends `c` to `out` as UTF-8.
-void AppendUtf8(std::string& out, char32_t c);
-
 }  // namespace vella::testing
 
 #endif  // VELLA_TESTS_SUPPORT_TERMINAL_ORACLE_H_

@@ -1,12 +1,19 @@
-// Text from the record and from this machine, made safe to print: no byte of
-// it reaches a terminal as a control sequence, and none is hidden.
-#ifndef VELLA_SYSOP_TEXT_H_
-#define VELLA_SYSOP_TEXT_H_
+// Text from a record and from this machine, made safe to print: no byte of
+// it reaches a terminal or a log as a control sequence, and none is hidden.
+#ifndef VELLA_TEXT_ESCAPE_H_
+#define VELLA_TEXT_ESCAPE_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace vella::sysop {
+namespace vella {
+
+// Upper case, in every escape and code the programs write.
+inline constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+// Appends `byte` as "\xNN" (upper-case digits).
+void AppendHexEscape(std::string& out, uint8_t byte);
 
 // Code page 437 as UTF-8, each control byte (0 to 31 and 127) as its Unicode
 // control picture (NUL as "␀", ESC as "␛", DEL as "␡").
@@ -23,10 +30,10 @@ std::string VisibleHost(std::string_view bytes);
 std::string JsonCp437(std::string_view bytes);
 std::string JsonHost(std::string_view bytes);
 
-// Code page 437 bytes for UTF-8 text; false when it is not valid UTF-8 or
-// holds a character the code page lacks.
-bool Utf8ToCp437(std::string_view utf8, std::string& cp437);
+// JSON text made of those literals with every character beyond ASCII
+// escaped too: the same value, read alike in every charset.
+std::string AsciiJson(std::string_view json);
 
-}  // namespace vella::sysop
+}  // namespace vella
 
-#endif  // VELLA_SYSOP_TEXT_H_
+#endif  // VELLA_TEXT_ESCAPE_H_

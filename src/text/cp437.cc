@@ -1,6 +1,8 @@
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 #include <array>
+
+#include "text/utf8.h"
 
 namespace vella {
 namespace {
@@ -301,9 +303,9 @@ char32_t Latin9Character(uint8_t byte) {
 }
 
 // The ISO-8859-1 or -15 byte of `c`; none when the charset lacks it.
-std::optional<uint8_t> LatinByte(char32_t c, host::Charset charset) {
+std::optional<uint8_t> LatinByte(char32_t c, Charset charset) {
   if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
-  if (charset == host::Charset::kLatin9) {
+  if (charset == Charset::kLatin9) {
     for (auto [latin9, character] : kLatin9) {
       if (character == c) return latin9;
       if (latin9 == c) return std::nullopt;  // that byte means another character here
@@ -325,56 +327,80 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
   return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void AppendCp437AsUtf8(std::string& out, uint8_t byte) { AppendUtf8(out, kGlyphs[byte]); }
-void AppendCp437(std::string& out, uint8_t byte, host::Charset charset) {
+void AppendCp437(std::string& out, uint8_t byte, Charset charset) {
   std::optional<uint8_t> shown;
   switch (charset) {
-    case host::Charset::kUtf8:
+    case Charset::kUtf8:
       return AppendCp437AsUtf8(out, byte);
-    case host::Charset::kLatin1:
-    case host::Charset::kLatin9:
+    case Charset::kLatin1:
+    case Charset::kLatin9:
       shown = LatinByte(kGlyphs[byte], charset);
       break;
-    case host::Charset::kCp437:
+    case Charset::kCp437:
       if (byte >= 0x20 && byte != 0x7F) shown = byte;
       break;
-    case host::Charset::kAscii:
+    case Charset::kAscii:
       break;
   }
   out += static_cast<char>(shown.value_or(static_cast<uint8_t>(kStandIns[byte])));
 }
 
-std::optional<uint8_t> Cp437OfTyped(uint8_t byte, host::Charset charset) {
+std::optional<uint8_t> Cp437OfTyped(uint8_t byte, Charset charset) {
   switch (charset) {
-    case host::Charset::kLatin1:
+    case Charset::kLatin1:
       return byte >= 0xA0 ? UnicodeToCp437(byte) : std::nullopt;
-    case host::Charset::kLatin9:
+    case Charset::kLatin9:
       return byte >= 0xA0 ? UnicodeToCp437(Latin9Character(byte)) : std::nullopt;
-    case host::Charset::kCp437:
+    case Charset::kCp437:
       return byte;
-    case host::Charset::kUtf8:
-    case host::Charset::kAscii:
+    case Charset::kUtf8:
+    case Charset::kAscii:
       break;
   }
   return std::nullopt;
+}
+
+bool Utf8ToCp437(std::string_view utf8, std::string& cp437) {
+  cp437.clear();
+  for (size_t at = 0; at < utf8.size();) {
+    Utf8Character decoded = DecodeUtf8(utf8.substr(at));
+    if (!decoded.valid) return false;
+    std::optional<uint8_t> byte = UnicodeToCp437(decoded.code_point);
+    if (!byte) return false;
+    cp437 += static_cast<char>(*byte);
+    at += decoded.length;
+  }
+  return true;
+}
+
+std::string Utf8InCharset(std::string_view utf8, Charset charset) {
+  if (charset == Charset::kUtf8) return std::string(utf8);
+  bool latin = charset == Charset::kLatin1 || charset == Charset::kLatin9;
+  std::string out;
+  for (size_t at = 0; at < utf8.size();) {
+    Utf8Character decoded = DecodeUtf8(utf8.substr(at));
+    at += decoded.length;
+    char32_t c = decoded.code_point;
+    std::optional<uint8_t> byte;
+    if (!decoded.valid) {
+      out += '?';
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (latin && (byte = LatinByte(c, charset))) {
+      out += static_cast<char>(*byte);
+    } else if ((byte = UnicodeToCp437(c))) {
+      AppendCp437(out, *byte, charset);
+    } else if (c >= U'␀' && c <= U'␟') {
+      out += '^';
+      out += static_cast<char>('@' + (c - U'␀'));
+    } else if (c == U'␡') {
+      out += "^?";
+    } else {
+      out += '?';
+    }
+  }
+  return out;
 }
 
 }  // namespace vella

@@ -1,16 +1,16 @@
-#include "host/text.h"
+#include "text/blanks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-namespace vella::host {
+namespace vella {
 namespace {
 
 using namespace std::string_view_literals;
 
-TEST(TextTest, TrimsBlanksOnlyNeverTabsOrNuls) {
+TEST(BlanksTest, TrimsBlanksOnlyNeverTabsOrNuls) {
   struct Case {
     std::string_view text, trimmed, trailing_trimmed;
   };
@@ -30,4 +30,4 @@ TEST(TextTest, TrimsBlanksOnlyNeverTabsOrNuls) {
 }
 
 }  // namespace
-}  // namespace vella::host
+}  // namespace vella
