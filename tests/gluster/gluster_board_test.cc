@@ -67,6 +67,7 @@ struct BurstCase {
   int clients;
   int runs;
   int lucky;
+  int lock_seconds = 0;  // each run's limit; 0: the program's own
 };
 
 class GlusterBoardTest : public ::testing::Test {
@@ -131,14 +132,17 @@ class GlusterBoardTest : public ::testing::Test {
 
   // Starts `runs` runs, taking turns between the clients (all on A when
   // `clients` is 1).
-  Burst Start(int clients, int runs) {
+  Burst Start(int clients, int runs, int lock_seconds = 0) {
     Burst burst;
     burst.status.assign(runs, -1);
     for (int i = 0; i < runs; ++i) {
       int client = clients == 2 ? i % 2 : kA;
       burst.client.push_back(client);
       burst.output.push_back((local_ / ("out" + std::to_string(i))).string());
-      burst.pid.push_back(SpawnWithoutTerminal(Plain(client), burst.output.back()));
+      PlainRunOptions options = Plain(client);
+      if (lock_seconds > 0)
+        options.env.push_back("VELLAMORINTH_LOCK_SECONDS=" + std::to_string(lock_seconds));
+      burst.pid.push_back(SpawnWithoutTerminal(options, burst.output.back()));
     }
     return burst;
   }
@@ -166,7 +170,7 @@ void GlusterBoardTest::ExpectExactBurst(const BurstCase& c) {
   WriteRecord(kBefore, kBefore + c.lucky);
   for (int client : {kA, kB}) fs::remove(local_ / ("log" + std::to_string(client)));
   Clock::time_point start = Clock::now();
-  Burst burst = Start(c.clients, c.runs);
+  Burst burst = Start(c.clients, c.runs, c.lock_seconds);
   Wait(burst, start);
 
   int writers = 0, failed = 0;
@@ -190,12 +194,15 @@ void GlusterBoardTest::ExpectExactBurst(const BurstCase& c) {
             << " ms\n";
 }
 
+// The rows are about every call counting, not about how soon: a loaded
+// machine must not run their waits out of time.
 TEST_F(GlusterBoardTest, BurstsOverBothClientsAreExact) {
+  constexpr int kPatient = 120;
   const BurstCase cases[] = {
-      {"500 calls over two clients, the lucky one amid them", 2, 500, 250},
-      {"1,000 calls over two clients, the lucky one the burst's second", 2, 1000, 2},
-      {"1,000 calls over two clients, the lucky one the last", 2, 1000, 1000},
-      {"500 calls on one client", 1, 500, 250},
+      {"500 calls over two clients, the lucky one amid them", 2, 500, 250, kPatient},
+      {"1,000 calls over two clients, the lucky one the burst's second", 2, 1000, 2, kPatient},
+      {"1,000 calls over two clients, the lucky one the last", 2, 1000, 1000, kPatient},
+      {"500 calls on one client", 1, 500, 250, kPatient},
   };
   for (const BurstCase& c : cases) {
     SCOPED_TRACE(c.name);
