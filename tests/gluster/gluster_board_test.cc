@@ -39,6 +39,9 @@ constexpr char kMessage[] = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
 // cursor moves).
 constexpr char kError[] = "Unexpected";
 constexpr int kA = 0, kB = 1;
+// The lock's limit for bursts that test that every call counts, not how
+// soon: a loaded machine must not run their waits out of time.
+constexpr int kPatientLock = 120;
 
 std::string ReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -194,15 +197,12 @@ void GlusterBoardTest::ExpectExactBurst(const BurstCase& c) {
             << " ms\n";
 }
 
-// The rows are about every call counting, not about how soon: a loaded
-// machine must not run their waits out of time.
 TEST_F(GlusterBoardTest, BurstsOverBothClientsAreExact) {
-  constexpr int kPatient = 120;
   const BurstCase cases[] = {
-      {"500 calls over two clients, the lucky one amid them", 2, 500, 250, kPatient},
-      {"1,000 calls over two clients, the lucky one the burst's second", 2, 1000, 2, kPatient},
-      {"1,000 calls over two clients, the lucky one the last", 2, 1000, 1000, kPatient},
-      {"500 calls on one client", 1, 500, 250, kPatient},
+      {"500 calls over two clients, the lucky one amid them", 2, 500, 250, kPatientLock},
+      {"1,000 calls over two clients, the lucky one the burst's second", 2, 1000, 2, kPatientLock},
+      {"1,000 calls over two clients, the lucky one the last", 2, 1000, 1000, kPatientLock},
+      {"500 calls on one client", 1, 500, 250, kPatientLock},
   };
   for (const BurstCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,7 +296,7 @@ TEST_F(GlusterBoardTest, AClientKilledDuringABurstLosesOnlyItsOwnCalls) {
   constexpr int kRuns = 800;
   WriteRecord(kBefore, 0);  // no winner in sight
   Clock::time_point start = Clock::now();
-  Burst burst = Start(2, kRuns);
+  Burst burst = Start(2, kRuns, kPatientLock);
   // Every run is the program by now (its working directory reached), and
   // some have counted.
   Clock::time_point deadline = Clock::now() + kPatience;
