@@ -114,8 +114,11 @@ TEST_F(CountedRunFileTest, UnwritableFileIsTheGeneralErrorAndKeepsItsContent) {
   dir.Write(kConfigFileName, old);
   dir.MakeImmutable(kConfigFileName);
   testing::TerminalOracle screen(25, 80);
-  screen.Feed(CountOneCall());
+  std::string bytes = CountOneCall();
+  screen.Feed(bytes);
   EXPECT_EQ(screen.RowText(3).substr(4, 35), "Unexpected Error.... contact author");
+  // Its blank is the clear's: written over, not jumped with a cursor move.
+  EXPECT_NE(bytes.find("Unexpected Error.... contact author"), std::string::npos) << bytes;
   EXPECT_EQ(dir.Read(kConfigFileName), old);
 }
 

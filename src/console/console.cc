@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
+#include "console/terminal_replies.h"
 #include "host/failure.h"
 #include "host/signals.h"
 
@@ -15,6 +17,54 @@ Console* current_console = nullptr;
 
 Console::Console(host::Terminal& terminal)
     : terminal_(terminal), keyboard_(terminal.Profile()), renderer_(terminal) {}
+
+void Console::Flush() {
+  if (!asked_cursor_style_ && renderer_.SetsShape(state_)) AskCursorStyle();
+  renderer_.Flush(state_);
+}
+
+// The cursor's style is given back at the end as the terminal reports it:
+// the sequence for "the terminal's own" is a blinking block on most. A
+// terminal that does not answer (the Linux console, GNU screen) gets that
+// sequence as before. Asked once, and only by a run that shapes the cursor.
+void Console::AskCursorStyle() {
+  asked_cursor_style_ = true;
+  const host::TerminalProfile& profile = terminal_.Profile();
+  if (profile.family == host::TerminalFamily::kLinux || !profile.keyboard_is_terminal) return;
+  // Answers come as input: in raw mode they are neither echoed nor held
+  // back until a line ends.
+  terminal_.EnterRawMode();
+  terminal_.Write(kAskCursorStyle);
+  // Nearly always answered within a millisecond; over a slow line later.
+  constexpr host::milliseconds kPatience(300);
+  host::Clock::time_point deadline = terminal_.Now() + kPatience;
+  std::string bytes;
+  TerminalReplies replies;
+  for (;;) {
+    TakeReplies(bytes, replies);
+    host::Clock::time_point now = terminal_.Now();
+    if (replies.attributes || now >= deadline) break;
+    host::ReadStatus status =
+        terminal_.Read(bytes, std::chrono::ceil<host::milliseconds>(deadline - now));
+    if (status == host::ReadStatus::kEnd) break;
+    if (status == host::ReadStatus::kInterrupted) AttendToSignals();
+  }
+  replies_due_ = !replies.attributes;
+  if (replies.cursor_style) renderer_.TerminalsCursorStyle(*replies.cursor_style);
+  // Keys typed meanwhile are keys.
+  if (!bytes.empty()) {
+    keyboard_.Receive(bytes, terminal_.Now());
+    keys_while_asking_ = true;
+  }
+}
+
+void Console::TakeLateReplies(std::string& bytes) {
+  if (!replies_due_) return;
+  TerminalReplies replies;
+  TakeReplies(bytes, replies);
+  if (replies.cursor_style) renderer_.TerminalsCursorStyle(*replies.cursor_style);
+  if (replies.attributes) replies_due_ = false;
+}
 
 void Console::Sound(Tone tone, host::Clock::duration length) {
   if (tone_end_) {
@@ -38,6 +88,7 @@ void Console::Pause(host::milliseconds duration) {
 host::ReadStatus Console::ReadInput(std::optional<host::milliseconds> timeout) {
   std::string bytes;
   host::ReadStatus status = Attended([&] { return terminal_.Read(bytes, timeout); });
+  TakeLateReplies(bytes);
   if (!bytes.empty()) keyboard_.Receive(bytes, terminal_.Now());
   return status;
 }
@@ -55,7 +106,9 @@ template <typename Wait>
 host::ReadStatus Console::Attended(Wait wait) {
   terminal_.EnterRawMode();
   Flush();
-  host::ReadStatus status = wait();
+  // Keys that came in with the terminal's answers are there already.
+  host::ReadStatus status =
+      std::exchange(keys_while_asking_, false) ? host::ReadStatus::kData : wait();
   AttendToSignals();
   return status;
 }

@@ -7,6 +7,7 @@
 #define VELLA_CONSOLE_CONSOLE_H_
 
 #include <optional>
+#include <string>
 
 #include "console/keyboard_buffer.h"
 #include "console/renderer.h"
@@ -28,8 +29,9 @@ class Console {
   const host::TerminalProfile& Profile() const { return terminal_.Profile(); }
   host::Clock::time_point Now() const { return terminal_.Now(); }
 
-  // Shows the model on the terminal.
-  void Flush() { renderer_.Flush(state_); }
+  // Shows the model on the terminal. Before the run first changes the
+  // cursor's shape, asks the terminal for its own.
+  void Flush();
   // The run's last output: cursor where the model has it, visible again.
   void Finish() { renderer_.Finish(state_); }
   // The terminal shows something we did not draw: redraw it all next time.
@@ -75,6 +77,9 @@ class Console {
   template <typename Wait>
   host::ReadStatus Attended(Wait wait);
   void AttendToSignals();
+  void AskCursorStyle();
+  // Takes the terminal's answers out of `bytes` while they may still come.
+  void TakeLateReplies(std::string& bytes);
 
   ConsoleState state_;
   host::Terminal& terminal_;
@@ -82,6 +87,9 @@ class Console {
   // When the tone that sounds now ends; a new tone waits for it.
   std::optional<host::Clock::time_point> tone_end_;
   Renderer renderer_;
+  bool asked_cursor_style_ = false;
+  bool replies_due_ = false;        // asked, and not all answers are in
+  bool keys_while_asking_ = false;  // keys came with the answers: no wait for them
 };
 
 // The console installed by the innermost ConsoleScope. Failing without one.

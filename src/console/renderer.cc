@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "text/cp437.h"
 
@@ -96,7 +97,7 @@ std::string Renderer::ShapeSequence(const std::optional<CursorShape>& shape) con
     int size = height <= 2 ? 2 : height <= 4 ? 3 : height <= 8 ? 4 : height <= 11 ? 5 : 6;
     return "\x1b[?" + std::to_string(size) + "c";
   }
-  if (!shape) return "\x1b[0 q";
+  if (!shape) return "\x1b[" + std::to_string(own_style_.value_or(0)) + " q";
   bool thin = shape->stop >= shape->start && shape->stop - shape->start <= 1;
   return thin ? "\x1b[3 q" : "\x1b[1 q";
 }
@@ -183,8 +184,8 @@ bool Renderer::ChangedCells(std::string& out, const ConsoleState& state, host::W
     for (int c = 1; c <= columns; ++c) {
       size_t i = static_cast<size_t>((r - 1) * kScreenColumns + c - 1);
       const Cell& cell = state.cells[i];
-      if (shown_.known[i] && shown_.cells[i] == cell) continue;
-      Position(out, r, c);
+      if (shown_.known[i] && std::as_const(shown_.cells)[i] == cell) continue;
+      if (!Bridge(out, r, c)) Position(out, r, c);
       drew = true;
       if (shown_.sgr != cell.attribute) {
         AppendColorSequence(out, cell.attribute);
@@ -204,6 +205,33 @@ bool Renderer::ChangedCells(std::string& out, const ConsoleState& state, host::W
   // Every cell the terminal has room for is known now.
   shown_.all_known = rows == kScreenRows && columns == kScreenColumns;
   return drew;
+}
+
+// From the cursor, when it stands left of `column` on `row`, to `column` by
+// writing the cells between as the terminal shows them: when they are fewer
+// bytes than a move and need no other colour (the rule curses and termbox
+// use). False when the cursor is still to be moved.
+bool Renderer::Bridge(std::string& out, int row, int column) {
+  if (shown_.cursor.row != row || shown_.cursor.column >= column) return false;
+  // The move it saves: ESC [ row ; column H.
+  auto digits = [](int n) { return n >= 10 ? 2u : 1u; };
+  size_t move = 4 + digits(row) + digits(column);
+  size_t mark = out.size();
+  const Grid<Cell>& cells = shown_.cells;
+  for (int c = shown_.cursor.column; c < column; ++c) {
+    size_t i = static_cast<size_t>((row - 1) * kScreenColumns + c - 1);
+    if (!shown_.known[i] || cells[i].attribute != shown_.sgr) {
+      out.resize(mark);
+      return false;
+    }
+    AppendCp437(out, cells[i].character, profile_.charset);
+    if (out.size() - mark >= move) {
+      out.resize(mark);
+      return false;
+    }
+  }
+  shown_.cursor.column = column;
+  return true;
 }
 
 // The cursor where the model has it, in the model's colours for what is

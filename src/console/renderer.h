@@ -37,6 +37,15 @@ class Renderer {
   // left it until something of ours is drawn or the model's cursor moves.
   void ForeignOutput(const ConsoleState& state);
 
+  // Whether the next flush gives the cursor a shape of the run's for the
+  // first time.
+  bool SetsShape(const ConsoleState& state) const {
+    return !set_shape_ && state.cursor_visible && state.shape.has_value();
+  }
+  // The cursor's style as the terminal reported it (DECSCUSR's number): the
+  // one given back at the end.
+  void TerminalsCursorStyle(int style) { own_style_ = style; }
+
  private:
   struct Place {
     int row = 0, column = 0;  // counted from 1; 0: unknown
@@ -68,6 +77,7 @@ class Renderer {
   void CursorLook(std::string& out, const ConsoleState& state);
   void GiveBack(std::string& out);
 
+  bool Bridge(std::string& out, int row, int column);
   void Position(std::string& out, int row, int column);
   // The SGR sequence for a PC attribute on this terminal.
   void AppendColorSequence(std::string& out, uint8_t attribute) const;
@@ -88,6 +98,7 @@ class Renderer {
   // What the run changed of the terminal's own look, to give back at the end.
   bool set_shape_ = false;
   bool hid_cursor_ = false;
+  std::optional<int> own_style_;         // none: not known
   std::optional<Place> foreign_cursor_;  // the model's cursor when another program took over
 };
 

@@ -114,6 +114,47 @@ TEST(RendererTest, OneWritePerFlushAndOnlyWhatChanged) {
   EXPECT_LT(frame.size(), 40u) << frame;
 }
 
+// Two changes on a row with cells between them that the terminal already
+// shows: those cells are written over as they are when that is fewer bytes
+// than the move and they are in the colour set, else the cursor moves.
+TEST(RendererTest, TheCellsBetweenTwoChangesAreWrittenWhenShorterThanAMove) {
+  struct Case {
+    const char* name;
+    Charset charset;
+    std::string between;        // code page 437
+    int colour;                 // of the cells between; the changes are in 7
+    std::string bytes_between;  // in the frame between X and Y
+  };
+  const Case cases[] = {
+      {"two blanks", Charset::kUtf8, "  ", 7, "  "},
+      {"five letters", Charset::kUtf8, "abcde", 7, "abcde"},
+      {"six letters: the move is as short", Charset::kUtf8, "abcdef", 7, "\x1b[5;8H"},
+      {"another colour", Charset::kUtf8, "  ", 2, "\x1b[5;4H"},
+      {"two rules in UTF-8", Charset::kUtf8, "\xc4\xc4", 7, "\x1b[5;4H"},
+      {"two rules in code page 437", Charset::kCp437, "\xc4\xc4", 7, "\xc4\xc4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::TerminalProfile profile = host::ProfileOf({"TERM=xterm"});
+    profile.charset = c.charset;
+    Rig rig(profile);
+    MoveCursor(5, 1);
+    WriteText("-", kNoLineEnd);
+    SetColor(c.colour, 0);
+    WriteText(c.between, kNoLineEnd);
+    SetColor(7, 0);
+    WriteText("-", kNoLineEnd);
+    rig.Flush();
+    MoveCursor(5, 1);
+    WriteText("X", kNoLineEnd);
+    MoveCursor(5, static_cast<int>(c.between.size()) + 2);
+    WriteText("Y", kNoLineEnd);
+    std::string frame = rig.Flush();
+    EXPECT_EQ(frame, "\x1b[5;1HX" + c.bytes_between + "Y") << ::testing::PrintToString(frame);
+    if (c.charset == Charset::kUtf8) rig.ExpectShowsModel(25, 80);  // the oracle's own
+  }
+}
+
 TEST(RendererTest, ARunThatDrawsNothingSendsNothing) {
   Rig rig;
   rig.Flush();

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -138,32 +137,33 @@ bool LockRange(const File& file, off_t start, off_t length, TerminationDuringLoc
   lock.l_whence = SEEK_SET;
   lock.l_start = start;
   lock.l_len = length;
-  // Asked for again and again rather than waited for in the kernel, so that
-  // a termination signal and the time limit are seen however they come. The
-  // wait, and its limit, begin when the lock is first refused.
-  using std::chrono::milliseconds;
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  milliseconds pause(1);
-  bool (*stop)() = termination == TerminationDuringLock::kEndsTheWait
-                       ? +[] { return PendingTermination() != 0; }
-                       : +[] { return false; };
-  for (;;) {
-    if (fcntl(fd, F_SETLK, &lock) == 0) return true;
-    if (errno == ENOLCK || errno == EINVAL) return false;
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR)
-      FailAt("cannot lock " + std::string(what), file.path(), errno);
-    if (termination == TerminationDuringLock::kEndsTheWait) ThrowIfTerminated();
-    auto now = std::chrono::steady_clock::now();
-    if (!deadline) deadline = now + LockLimit();
-    if (now >= *deadline)
-      FailAt("cannot lock " + std::string(what), file.path(),
-             "held elsewhere for longer than the limit of " +
-                 std::to_string(std::chrono::ceil<std::chrono::seconds>(LockLimit()).count()) +
-                 " s");
-    PollUnlessSignalled(nullptr, 0,
-                        std::min(pause, std::chrono::ceil<milliseconds>(*deadline - now)), stop);
-    pause = std::min(pause * 2, milliseconds(16));
-  }
+  if (fcntl(fd, F_SETLK, &lock) == 0) return true;  // free: one call, as nearly always
+  if (errno == ENOLCK || errno == EINVAL) return false;
+  if (errno != EACCES && errno != EAGAIN && errno != EINTR)
+    FailAt("cannot lock " + std::string(what), file.path(), errno);
+  // Held elsewhere. Waited for in the kernel, which hands the lock over the
+  // moment it is let go; the limit begins now.
+  bool ends = termination == TerminationDuringLock::kEndsTheWait;
+  if (ends) ThrowIfTerminated();
+  struct Request {
+    int fd;
+    struct flock* lock;
+  } request{fd, &lock};
+  int (*wait)(void*) = [](void* context) {
+    auto* r = static_cast<Request*>(context);
+    return fcntl(r->fd, F_SETLKW, r->lock);
+  };
+  if (WaitUnlessSignalled(wait, &request, std::chrono::steady_clock::now() + LockLimit(), ends) ==
+      0)
+    return true;
+  int error = errno;
+  if (error == EINTR) ThrowIfTerminated();
+  if (error == ETIMEDOUT)
+    FailAt("cannot lock " + std::string(what), file.path(),
+           "held elsewhere for longer than the limit of " +
+               std::to_string(std::chrono::ceil<std::chrono::seconds>(LockLimit()).count()) + " s");
+  if (error == ENOLCK) return false;
+  FailAt("cannot lock " + std::string(what), file.path(), error);
 }
 
 void UnlockRange(int fd, off_t start, off_t length) {

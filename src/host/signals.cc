@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +25,17 @@ bool installed = false;
 // The mask the run was started with, while HoldSignals holds them back.
 std::optional<sigset_t> held_from;
 
+// Set while a wait in the kernel (WaitUnlessSignalled) is under way that a
+// termination ends. No such call lets the signals through atomically, as
+// ppoll() does, so a termination that came just before it began would be
+// slept through: the handler sets the wait's timer ringing every
+// millisecond until the wait has seen it (setitimer is one system call,
+// safe in a handler). The interval timer, not a POSIX timer: timer_create
+// would link the machinery of timers run in threads into every counted
+// run's start-up.
+volatile sig_atomic_t wait_timer_live = 0;
+constexpr itimerval kEveryMillisecond = {{0, 1000}, {0, 1000}};
+
 extern "C" void RecordSignal(int signal) {
   switch (signal) {
     case SIGTSTP:
@@ -37,7 +49,23 @@ extern "C" void RecordSignal(int signal) {
       break;
     default:
       if (termination == 0) termination = signal;
+      if (wait_timer_live) {
+        int error = errno;
+        setitimer(ITIMER_REAL, &kEveryMillisecond, nullptr);
+        errno = error;
+      }
   }
+}
+
+extern "C" void IgnoreTimer(int) {}  // it only interrupts the wait
+
+timeval ToTimeval(std::chrono::microseconds time) {
+  return {static_cast<time_t>(time.count() / 1000000),
+          static_cast<suseconds_t>(time.count() % 1000000)};
+}
+
+std::chrono::microseconds FromTimeval(const timeval& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
 }
 
 bool Take(volatile sig_atomic_t& flag) {
@@ -136,6 +164,70 @@ int PollUnlessSignalled(pollfd* fds, nfds_t count, std::optional<std::chrono::mi
     result = ppoll(fds, count, timeout ? &limit : nullptr, &previous);
     error = errno;
   }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return result;
+}
+
+int WaitUnlessSignalled(int (*wait)(void* context), void* context,
+                        std::chrono::steady_clock::time_point deadline, bool terminations_end_it) {
+  InstallSignalHandlers();
+  sigset_t held = RecordedSignals();
+  sigaddset(&held, SIGALRM);
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  // Inside the wait: the timer, and the terminations when they end it.
+  sigset_t during = previous;
+  if (!terminations_end_it) sigorset(&during, &during, &held);
+  sigdelset(&during, SIGALRM);
+  // No SA_RESTART: the timer's signal makes the call return.
+  struct sigaction ring {};
+  ring.sa_handler = IgnoreTimer;
+  sigemptyset(&ring.sa_mask);
+  struct sigaction alarm_before {};
+  sigaction(SIGALRM, &ring, &alarm_before);
+
+  // The timer rings at the deadline, and every millisecond after it, for
+  // the same reason as after a termination. One already set (an exec keeps
+  // it) gets back what was left of it.
+  using std::chrono::microseconds;
+  auto start = std::chrono::steady_clock::now();
+  auto left = std::chrono::duration_cast<microseconds>(deadline - start);
+  itimerval at = kEveryMillisecond;
+  at.it_value = ToTimeval(std::max(left, microseconds(1)));
+  itimerval before{};
+  setitimer(ITIMER_REAL, &at, &before);
+  wait_timer_live = terminations_end_it;
+  int result = -1;
+  int error = 0;
+  for (;;) {
+    if (terminations_end_it && termination != 0) {
+      error = EINTR;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error = ETIMEDOUT;
+      break;
+    }
+    sigprocmask(SIG_SETMASK, &during, nullptr);
+    result = wait(context);
+    error = errno;
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    if (result != -1 || error != EINTR) break;
+  }
+  wait_timer_live = 0;
+  if (microseconds set = FromTimeval(before.it_value); set.count() != 0) {
+    auto spent = std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - start);
+    before.it_value = ToTimeval(std::max(set - spent, microseconds(1)));
+  }
+  setitimer(ITIMER_REAL, &before, nullptr);
+  // A ring that came after the wait was over is dropped.
+  sigset_t alarm;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  timespec none{};
+  sigtimedwait(&alarm, nullptr, &none);
+  sigaction(SIGALRM, &alarm_before, nullptr);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return result;

@@ -64,6 +64,14 @@ void ThrowIfTerminated();
 // -1 with EINTR when `stop` is true. No `timeout`: as long as it takes.
 int PollUnlessSignalled(pollfd* fds, nfds_t count, std::optional<std::chrono::milliseconds> timeout,
                         bool (*stop)());
+// A system call that sleeps in the kernel until it is done, `wait(context)`
+// (fcntl with F_SETLKW), under the same rule: the recorded signals are let
+// through only inside it. A timer ends it at `deadline` (-1 with ETIMEDOUT)
+// and, when `terminations_end_it`, a termination signal does (-1 with
+// EINTR); otherwise the terminations stay held back until it is over. Called
+// again when another signal interrupted it; otherwise what it returned.
+int WaitUnlessSignalled(int (*wait)(void* context), void* context,
+                        std::chrono::steady_clock::time_point deadline, bool terminations_end_it);
 // Each is true once per arrival of its signal.
 bool TakeStopRequest();
 bool TakeContinued();

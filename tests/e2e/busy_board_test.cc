@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -290,6 +292,42 @@ TEST_F(BusyBoardTest, ALockNotGrantedWithinTheLimitIsAFailure) {
     std::cout << "lock on " << c.name << " held elsewhere, limit 1 s: ended after "
               << std::chrono::duration_cast<milliseconds>(took).count() << " ms\n";
   }
+}
+
+// What /proc tells of a process: the rest of the line of `file` that starts
+// with `key`.
+std::string ProcField(pid_t pid, const std::string& file, std::string_view key = "") {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(key)) return line.substr(key.size());
+  }
+  return "";
+}
+
+// A run that finds the record locked sleeps in the kernel's own wait
+// (fcntl F_SETLKW), which hands it the lock as it is let go: it does not
+// wake meanwhile, as a poll that asks again every few milliseconds would.
+TEST_F(BusyBoardTest, AWaiterSleepsInTheKernelUntilTheLockIsLetGo) {
+  WriteRecord(41, 100);
+  HeldLock lock(board / RecordPath("work"), 0, 496);
+  PtySession s(OnTerminal());
+  auto in_setlkw = [&] {
+    std::istringstream call(ProcField(s.pid(), "syscall"));
+    std::string number, fd, command;
+    call >> number >> fd >> command;
+    return number == std::to_string(SYS_fcntl) && command == "0x" + std::to_string(F_SETLKW);
+  };
+  ASSERT_TRUE(PumpUntil(s, in_setlkw)) << ProcField(s.pid(), "syscall");
+  auto wakes = [&] { return std::stol(ProcField(s.pid(), "status", "voluntary_ctxt_switches:")); };
+  long before = wakes();
+  s.Pump(milliseconds(300));
+  EXPECT_TRUE(in_setlkw());
+  EXPECT_LE(wakes() - before, 1);
+  EXPECT_EQ(TotalCalls(), 41);
+  lock.Release();
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_EQ(s.ExitStatus(), 0);
+  EXPECT_EQ(TotalCalls(), 42);
 }
 
 // Once the count is saved, an output that fails does not lose the prize:

@@ -179,6 +179,54 @@ TEST_F(SignalTest, TerminationEndsASetupRunWhichSavesNothing) {
   }
 }
 
+// The line editor shapes the cursor; the run asks the terminal first for the
+// cursor's own style and gives that back, however it ends. Without an answer
+// it gives back "the terminal's own", ESC [ 0 SP q, as it always did.
+TEST_F(SignalTest, TheCursorComesBackInTheStyleTheTerminalReported) {
+  struct Answer {
+    const char* name;
+    std::string bytes;
+    std::string given_back;
+  };
+  const Answer answers[] = {
+      {"a steady block", "\x1bP1$r2 q\x1b\\\x1b[?64;1;22c", "\x1b[2 q"},
+      {"attributes only, as GNU screen", "\x1b[?1;2c", "\x1b[0 q"},
+      {"no answer", "", "\x1b[0 q"},
+  };
+  for (const Answer& answer : answers) {
+    for (bool terminated : {false, true}) {
+      SCOPED_TRACE(std::string(answer.name) + (terminated ? ", ended by SIGTERM" : ""));
+      WriteRecord(5, 10);
+      PtySession s(Options({"setup"}));
+      BringTo(s, Stage::kQuestion);
+      if (HasFatalFailure()) return;
+      s.Send("y");
+      ASSERT_TRUE(PumpUntil(
+          s, [&] { return s.RawOutput().find("\x1bP$q q\x1b\\\x1b[c") != std::string::npos; }));
+      EXPECT_EQ(s.RawOutput().find("\x1b[3 q"), std::string::npos);  // asked before the shape
+      // A key typed before the answer is a key all the same.
+      s.Send("ab" + answer.bytes);
+      ASSERT_TRUE(s.WaitForText(6, 10, "ab"));
+      ASSERT_TRUE(
+          PumpUntil(s, [&] { return s.oracle().CursorShape() == CursorShapeKind::kUnderline; }));
+      if (terminated) {
+        s.Signal(SIGTERM);
+      } else {
+        s.Send("\r\r\r\r\r\r");
+      }
+      ASSERT_TRUE(s.WaitForExit(milliseconds(5000)));
+      EXPECT_EQ(s.ExitStatus(), terminated ? 128 + SIGTERM : 0);
+      const std::string& out = s.RawOutput();
+      size_t underline = out.rfind("\x1b[3 q");
+      size_t given_back = out.rfind(answer.given_back);
+      ASSERT_NE(given_back, std::string::npos);
+      EXPECT_GT(given_back, underline);
+      EXPECT_EQ(out.find(" q", given_back + answer.given_back.size()), std::string::npos);
+      ExpectTerminalPutBack(s);
+    }
+  }
+}
+
 TEST_F(SignalTest, TerminationInTheWinningPauseKeepsTheNewCountAndWritesTheScreen) {
   ConfigRecord after = Record(99, 100);
   for (const Termination& t : kTerminations) {
@@ -227,7 +275,7 @@ TEST_F(SignalTest, TerminationWhileWaitingForTheRecordEndsAtOnceCountingNothing)
     lock.Release();  // before the file is read in here, which would release it too
     ASSERT_TRUE(waits);
     ASSERT_TRUE(ended);
-    EXPECT_LT(took, milliseconds(1000));
+    EXPECT_LT(took, milliseconds(100));
     EXPECT_EQ(s.ExitStatus(), 128 + t.signal);
     EXPECT_EQ(RecordFile(), before);
     ExpectTerminalPutBack(s);
