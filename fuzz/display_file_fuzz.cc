@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/board.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/letter_case.h"
@@ -150,8 +151,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const char* file : {"/c/BBS/DISP/HELLO1.BBS", "/c/BBS/DISP/hello1.bbs", "/c/HELLO1.BBS",
                            "/c/...BBS", "/HELLO1.BBS", "/work/disp/HELLO1.BBS"})
     MakeFile(root + file);
-  for (char drive = 'A'; drive <= 'Z'; ++drive) unsetenv(vella::host::DriveVariable(drive).c_str());
-  if (setenv("VELLAMORINTH_DRIVE_C", drive_c.c_str(), 1) != 0) abort();
+  vella::host::BoardSettings board;
+  board.drives.emplace_back('C', drive_c);
+  vella::host::UseBoardSettings(std::move(board));
   if (chdir((root + "/work").c_str()) != 0) abort();
   return 0;
 }

@@ -1,14 +1,19 @@
 // The program's entry point: the real terminal on standard input and output.
+#include <unistd.h>
+
 #include <string_view>
 #include <vector>
 
 #include "app/main_flow.h"
+#include "host/board.h"
 #include "host/signals.h"
 #include "host/terminal.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   vella::host::HoldSignals();
+  // The board's settings before the terminal, whose charset is one of them.
+  vella::host::LoadBoardSettings(environ);
   int status;
   {
     vella::host::PosixTerminal terminal(0, 1);

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/output.h"
+#include "host/board.h"
 #include "host/event_log.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
@@ -112,6 +113,10 @@ int RunProgram(host::Terminal& terminal, std::span<const std::string_view> argum
   ConsoleScope scope(console);
   Config = ConfigRecord{};
   FailureLog log_failure;
+  if (host::Board().HasProblems()) {
+    for (const std::string& problem : host::SettingProblems(host::Board()))
+      host::LogEvent("setting: " + problem);
+  }
   try {
     try {
       MainFlow(CommandWord(arguments));

@@ -14,6 +14,7 @@
 namespace vella {
 namespace {
 
+using testing::ScopedBoardSettings;
 using testing::ScopedEnv;
 using testing::TempDir;
 
@@ -33,7 +34,7 @@ class CommandTest : public ConsoleTest {
   std::string Shown(int row) { return RowText(row, 1, 30); }
 
   TempDir disk;
-  ScopedEnv drive{"VELLAMORINTH_DRIVE_C", disk.path().c_str()};
+  ScopedBoardSettings drive{{"VELLAMORINTH_DRIVE_C=" + disk.path()}};
   ScopedEnv no_comspec{"COMSPEC", nullptr};
   ScopedEnv record{"RECORD", (disk / "record").c_str()};
   ScopedEnv inherited{"INHERITED", "from the run"};

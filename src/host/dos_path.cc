@@ -1,8 +1,8 @@
 #include "host/dos_path.h"
 
-#include <cstdlib>
 #include <vector>
 
+#include "host/board.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/letter_case.h"
@@ -30,8 +30,8 @@ bool HasDrive(std::string_view dos_name) {
 
 // The directory the drive stands for; null when it has none.
 const char* DriveDirectory(char drive) {
-  const char* directory = std::getenv(DriveVariable(drive).c_str());
-  return directory == nullptr || *directory == '\0' ? nullptr : directory;
+  const std::string* directory = Board().Drive(UpperAtoZ(drive));
+  return directory == nullptr ? nullptr : directory->c_str();
 }
 
 }  // namespace

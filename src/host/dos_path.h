@@ -1,6 +1,6 @@
 // DOS file names on this host. The record holds names typed for a DOS board
 // (C:\WC30\DISP\HELLO1.BBS); here "\" and "/" both separate directories, a
-// drive "X:" stands for the directory named by VELLAMORINTH_DRIVE_X, and each
+// drive "X:" stands for the directory the board's VELLAMORINTH_DRIVE_X names, and each
 // component is found whatever its letter case, as files copied from a DOS
 // disk keep theirs.
 #ifndef VELLA_HOST_DOS_PATH_H_

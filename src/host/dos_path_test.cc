@@ -13,7 +13,7 @@
 namespace vella::host {
 namespace {
 
-using testing::ScopedEnv;
+using testing::ScopedBoardSettings;
 using testing::TempDir;
 
 class DosPathTest : public ::testing::Test {
@@ -29,9 +29,7 @@ class DosPathTest : public ::testing::Test {
   }
 
   TempDir disk;
-  ScopedEnv drive_c{"VELLAMORINTH_DRIVE_C", disk.path().c_str()};
-  ScopedEnv drive_d{"VELLAMORINTH_DRIVE_D", nullptr};
-  ScopedEnv drive_e{"VELLAMORINTH_DRIVE_E", ""};
+  ScopedBoardSettings drives{{"VELLAMORINTH_DRIVE_C=" + disk.path(), "VELLAMORINTH_DRIVE_E="}};
 };
 
 TEST_F(DosPathTest, MapsDrivesSeparatorsAndLetterCase) {

@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
+#include "host/board.h"
 #include "host/file.h"
 #include "text/escape.h"
 
@@ -43,8 +42,8 @@ std::string EventLine(std::string_view event, time_t when, pid_t pid) {
 }
 
 void LogEvent(std::string_view event) {
-  const char* name = std::getenv("VELLAMORINTH_LOG");
-  if (name == nullptr || *name == '\0') return;
+  const std::string& name = Board().log;
+  if (name.empty()) return;
   // Only a regular file, opened without waiting: a FIFO can neither hold the
   // run up in open() nor block the write or end the run with SIGPIPE.
   OpenOutcome outcome;

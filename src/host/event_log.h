@@ -1,6 +1,6 @@
-// The sysop's event log: when VELLAMORINTH_LOG names a file, the few things a
-// sysop wants to know afterwards (the winning screen written or removed, a
-// failure and its cause) are appended to it, one line each.
+// The sysop's event log: when the board's VELLAMORINTH_LOG names a file, the
+// few things a sysop wants to know afterwards (the winning screen written or
+// removed, a failure and its cause) are appended to it, one line each.
 #ifndef VELLA_HOST_EVENT_LOG_H_
 #define VELLA_HOST_EVENT_LOG_H_
 
@@ -19,7 +19,7 @@ std::string EventLine(std::string_view event, time_t when, pid_t pid);
 
 // Appends the event's line to the log with one write on a descriptor opened
 // for appending, so lines from runs on several nodes never mix. Without the
-// variable, or when the log is not a regular file this user can write,
+// setting, or when the log is not a regular file this user can write,
 // nothing happens: the log never changes what the run does.
 void LogEvent(std::string_view event);
 

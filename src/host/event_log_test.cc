@@ -11,6 +11,7 @@
 namespace vella::host {
 namespace {
 
+using testing::ScopedBoardSettings;
 using testing::ScopedEnv;
 using testing::TempDir;
 
@@ -44,16 +45,16 @@ TEST(EventLogTest, AppendsToARegularFileAndOtherwiseDoesNothing) {
   TempDir dir;
   const std::string log = (dir / "events.log").string();
   {
-    ScopedEnv unset("VELLAMORINTH_LOG", nullptr);
+    ScopedBoardSettings unset({});
     LogEvent("not logged");
-    ScopedEnv empty("VELLAMORINTH_LOG", "");
+    ScopedBoardSettings empty({"VELLAMORINTH_LOG="});
     LogEvent("not logged");
   }
   EXPECT_FALSE(dir.Exists("events.log"));
 
   dir.Write("events.log", "earlier line\n");
   {
-    ScopedEnv set("VELLAMORINTH_LOG", log.c_str());
+    ScopedBoardSettings set({"VELLAMORINTH_LOG=" + log});
     LogEvent("first");
     LogEvent("second");
   }
@@ -67,7 +68,7 @@ TEST(EventLogTest, AppendsToARegularFileAndOtherwiseDoesNothing) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   for (const char* name : {"a directory", "fifo", "missing/events.log"}) {
     SCOPED_TRACE(name);
-    ScopedEnv set("VELLAMORINTH_LOG", (dir / name).c_str());
+    ScopedBoardSettings set({"VELLAMORINTH_LOG=" + (dir / name).string()});
     LogEvent("not logged");
   }
   EXPECT_FALSE(dir.Exists("missing"));

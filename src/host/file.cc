@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "host/board.h"
 #include "host/failure.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
@@ -85,9 +86,10 @@ void File::SyncAndClose(std::string_view what) {
   if (!synced || !closed) FailAt("cannot put on disk " + std::string(what), path_, error);
 }
 
-File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome) {
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  File file(fd, path);
+File TryOpenRegularFile(const char* path, int flags, mode_t mode, OpenOutcome& outcome) {
+  int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  // A failed open builds nothing: the usual case of a file that is not there.
+  File file(fd, fd < 0 ? std::string() : std::string(path));
   struct stat st;
   if (fd < 0) {
     outcome = OpenOutcome::kRefused;
@@ -118,17 +120,6 @@ File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::strin
   return file;
 }
 
-std::chrono::milliseconds LockLimit() {
-  constexpr std::chrono::seconds kDefault(30);
-  const char* text = std::getenv("VELLAMORINTH_LOCK_SECONDS");
-  if (text == nullptr) return kDefault;
-  std::string_view digits = text;
-  if (digits.empty() || digits.size() > 6 ||
-      digits.find_first_not_of("0123456789") != std::string_view::npos)
-    return kDefault;
-  return std::chrono::seconds(std::stoi(std::string(digits)));
-}
-
 bool LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type) {
   int fd = file.fd();
@@ -153,15 +144,15 @@ bool LockRange(const File& file, off_t start, off_t length, TerminationDuringLoc
     auto* r = static_cast<Request*>(context);
     return fcntl(r->fd, F_SETLKW, r->lock);
   };
-  if (WaitUnlessSignalled(wait, &request, std::chrono::steady_clock::now() + LockLimit(), ends) ==
-      0)
+  if (WaitUnlessSignalled(wait, &request, std::chrono::steady_clock::now() + Board().lock_limit,
+                          ends) == 0)
     return true;
   int error = errno;
   if (error == EINTR) ThrowIfTerminated();
   if (error == ETIMEDOUT)
     FailAt("cannot lock " + std::string(what), file.path(),
            "held elsewhere for longer than the limit of " +
-               std::to_string(std::chrono::ceil<std::chrono::seconds>(LockLimit()).count()) + " s");
+               std::to_string(Board().lock_limit.count()) + " s");
   if (error == ENOLCK) return false;
   FailAt("cannot lock " + std::string(what), file.path(), error);
 }

@@ -62,14 +62,14 @@ enum class OpenOutcome {
 // whether it is a regular file; the file is for use only when kOpened (it
 // closes when dropped). For callers that report what went wrong in their
 // own words.
-File TryOpenRegularFile(const std::string& path, int flags, mode_t mode, OpenOutcome& outcome);
+File TryOpenRegularFile(const char* path, int flags, mode_t mode, OpenOutcome& outcome);
+inline File TryOpenRegularFile(const std::string& path, int flags, mode_t mode,
+                               OpenOutcome& outcome) {
+  return TryOpenRegularFile(path.c_str(), flags, mode, outcome);
+}
 // The same, failing with a Failure naming `what`, the path and why unless a
 // regular file opened.
 File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string_view what);
-
-// How long a run waits for a lock: VELLAMORINTH_LOCK_SECONDS (whole seconds)
-// when it holds a number, otherwise 30 seconds.
-std::chrono::milliseconds LockLimit();
 
 enum class TerminationDuringLock {
   kEndsTheWait,  // Terminated is thrown, at once
@@ -82,10 +82,10 @@ enum class LockType {
 };
 
 // Takes a lock on `length` bytes of `file` from `start` (a range past the
-// end of the file changes no byte of it), waiting at most LockLimit(): longer
-// is a failure naming `what` and the file's path. False when the file system
-// has no locks. Locks are the process's: closing any descriptor of the file
-// lets go of all.
+// end of the file changes no byte of it), waiting at most the board's lock
+// limit: longer is a failure naming `what` and the file's path. False when
+// the file system has no locks. Locks are the process's: closing any
+// descriptor of the file lets go of all.
 bool LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type = LockType::kWrite);
 void UnlockRange(int fd, off_t start, off_t length);

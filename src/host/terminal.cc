@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/board.h"
 #include "host/failure.h"
 #include "host/signals.h"
 
@@ -19,7 +20,7 @@ PosixTerminal::PosixTerminal(int input_fd, int output_fd)
       output_fd_(output_fd),
       input_is_terminal_(isatty(input_fd) == 1),
       output_is_terminal_(isatty(output_fd) == 1),
-      profile_(DescribeTerminal(environ)) {
+      profile_(DescribeTerminal(environ, Board().charset)) {
   profile_.keyboard_is_terminal = input_is_terminal_;
 }
 

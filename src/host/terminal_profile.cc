@@ -13,9 +13,9 @@ namespace {
 
 // The variables that describe the terminal, empty when not set. One pass
 // over the environment: this runs on every call the board takes.
-enum Variable { kTerm, kNoColor, kCharset, kLcAll, kLcCtype, kLang, kVariableCount };
-constexpr std::string_view kVariableNames[kVariableCount] = {
-    "TERM", "NO_COLOR", "VELLAMORINTH_CHARSET", "LC_ALL", "LC_CTYPE", "LANG"};
+enum Variable { kTerm, kNoColor, kLcAll, kLcCtype, kLang, kVariableCount };
+constexpr std::string_view kVariableNames[kVariableCount] = {"TERM", "NO_COLOR", "LC_ALL",
+                                                             "LC_CTYPE", "LANG"};
 using Variables = std::array<std::string_view, kVariableCount>;
 
 // Most entries are told apart from all of those by their first letter
@@ -86,7 +86,7 @@ Charset CharsetOfLocale(std::string_view locale) {
 }  // namespace
 
 std::optional<Charset> CharsetNamed(std::string_view name) {
-  if (name.empty()) return std::nullopt;  // the usual case: none chosen
+  if (name.empty()) return std::nullopt;
   std::string key;
   for (char c : name) {
     if (IsLetterAtoZ(c) || (c >= '0' && c <= '9')) key += UpperAtoZ(c);
@@ -99,7 +99,7 @@ std::optional<Charset> CharsetNamed(std::string_view name) {
   return std::nullopt;
 }
 
-TerminalProfile DescribeTerminal(const char* const* environment) {
+TerminalProfile DescribeTerminal(const char* const* environment, std::optional<Charset> chosen) {
   Variables variables = Read(environment);
   TerminalProfile profile;
   std::string_view term = variables[kTerm];
@@ -108,7 +108,7 @@ TerminalProfile DescribeTerminal(const char* const* environment) {
   profile.monochrome = profile.no_color || (!term.empty() && IsColourless(term));
   profile.background_color_erase = ErasesWithBackground(term);
 
-  if (std::optional<Charset> chosen = CharsetNamed(variables[kCharset])) {
+  if (chosen) {
     profile.charset = *chosen;
   } else {
     // The locale's character type, as the C library would choose it; with

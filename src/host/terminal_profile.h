@@ -1,6 +1,6 @@
 // What a program knows of the terminal it talks to, read once from the
-// environment at its start: TERM, the locale, NO_COLOR and the program's own
-// VELLAMORINTH_CHARSET. The run hands it to the key decoder and the
+// environment at its start: TERM, the locale and NO_COLOR, and the board's
+// VELLAMORINTH_CHARSET setting. The run hands it to the key decoder and the
 // renderer, the companion to what it prints; nothing else reads TERM,
 // NO_COLOR or the locale.
 #ifndef VELLA_HOST_TERMINAL_PROFILE_H_
@@ -36,8 +36,10 @@ struct TerminalProfile {
 };
 
 // The profile the environment describes: `environment` holds NAME=value
-// entries up to a null one, as environ does.
-TerminalProfile DescribeTerminal(const char* const* environment);
+// entries up to a null one, as environ does. `chosen` (the board's
+// VELLAMORINTH_CHARSET) wins over the locale's charset.
+TerminalProfile DescribeTerminal(const char* const* environment,
+                                 std::optional<Charset> chosen = std::nullopt);
 
 // The charset a name stands for, without regard to case or punctuation
 // ("UTF-8", "utf8", "latin1", "cp437"); none for an empty or unknown name.

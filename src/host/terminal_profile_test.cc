@@ -81,13 +81,6 @@ TEST(TerminalProfileTest, CharsetFromTheLocaleOrTheOverride) {
       {{"LC_ALL=", "LC_CTYPE=", "LANG=C"}, kAscii},
       {{"LC_ALL=", "LANG="}, kUtf8},
       {{"LANG=C", "LANG=en_US.UTF-8"}, kAscii},  // the first of two, as getenv() has it
-      // The override wins; an unknown or empty one is passed over.
-      {{"VELLAMORINTH_CHARSET=cp437", "LANG=en_US.UTF-8"}, kCp437},
-      {{"VELLAMORINTH_CHARSET=latin1", "LC_ALL=C"}, kLatin1},
-      {{"VELLAMORINTH_CHARSET=ASCII"}, kAscii},
-      {{"VELLAMORINTH_CHARSET=utf-8", "LANG=C"}, kUtf8},
-      {{"VELLAMORINTH_CHARSET=klingon", "LANG=C"}, kAscii},
-      {{"VELLAMORINTH_CHARSET=", "LANG=de_DE.ISO-8859-1"}, kLatin1},
   };
   for (const Case& c : cases) {
     std::string trace;
@@ -99,6 +92,10 @@ TEST(TerminalProfileTest, CharsetFromTheLocaleOrTheOverride) {
     TerminalProfile profile = DescribeTerminal(environment.data());
     EXPECT_EQ(profile.charset, c.charset);
   }
+  // The board's choice wins over the locale.
+  const char* const utf8_locale[] = {"LANG=en_US.UTF-8", nullptr};
+  EXPECT_EQ(DescribeTerminal(utf8_locale, kCp437).charset, kCp437);
+  EXPECT_EQ(DescribeTerminal(utf8_locale, kLatin1).charset, kLatin1);
 }
 
 }  // namespace

@@ -1,17 +1,9 @@
 #include "record/config_record.h"
 
+#include <cstring>
+
 namespace vella {
 namespace {
-
-template <size_t N>
-void PutText(RecordBytes& out, size_t offset, const FixedText<N>& text) {
-  std::copy(text.bytes().begin(), text.bytes().end(), out.begin() + offset);
-}
-
-template <size_t N>
-void GetText(std::span<const uint8_t, kRecordSize> in, size_t offset, FixedText<N>& text) {
-  std::copy_n(in.begin() + offset, N, text.bytes().begin());
-}
 
 void PutInt32(RecordBytes& out, size_t offset, int32_t value) {
   uint32_t v = static_cast<uint32_t>(value);
@@ -28,16 +20,40 @@ int32_t GetInt32(std::span<const uint8_t, kRecordSize> in, size_t offset) {
 
 ConfigRecord Config;
 
+std::string RecordField::Setting(size_t index) const {
+  std::string name(setting);
+  if (count > 1) name += "-" + std::to_string(index + 1);
+  return name;
+}
+
+std::string RecordField::Subject(size_t index) const {
+  std::string name(subject);
+  if (count > 1) name += " " + std::to_string(index + 1);
+  return name;
+}
+
+std::string RecordField::Collective() const {
+  return count > 1 ? std::string(subject) + "s" : std::string(subject);
+}
+
+std::span<const char> RecordField::Text(const ConfigRecord& record, size_t index) const {
+  // Only read through: the accessor hands out the bytes of either kind of record.
+  return text(const_cast<ConfigRecord&>(record), index);
+}
+
 RecordBytes EncodeRecord(const ConfigRecord& record) {
   RecordBytes out{};
-  PutText(out, kBbsNameOffset, record.BbsName);
-  PutText(out, kSysopNameOffset, record.SysopName);
-  PutText(out, kDisplayDirOffset, record.DisplayDir);
-  PutText(out, kHelloNameOffset, record.HelloName);
-  EncodeTotalCalls(out, record.TotalCalls);
-  PutInt32(out, kLuckyCallOffset, record.LuckyCall);
-  for (size_t k = 0; k < kBottomLineCount; ++k)
-    PutText(out, kBottomLinesOffset + k * kBottomLineSize, record.BottomLines[k]);
+  for (const RecordField& field : kRecordFields) {
+    for (size_t k = 0; k < field.count; ++k) {
+      size_t offset = field.offset + k * field.width;
+      if (field.kind == FieldKind::kNumber) {
+        PutInt32(out, offset, record.*field.number);
+      } else {
+        std::span<const char> text = field.Text(record, k);
+        std::memcpy(out.data() + offset, text.data(), text.size());
+      }
+    }
+  }
   return out;
 }
 
@@ -45,16 +61,27 @@ void EncodeTotalCalls(RecordBytes& bytes, int32_t total_calls) {
   PutInt32(bytes, kTotalCallsOffset, total_calls);
 }
 
+// Every counted run decodes the record: the rows are unrolled at compile
+// time, so each copy has its width and its place known.
+template <size_t I = 0>
+void DecodeFields(std::span<const uint8_t, kRecordSize> bytes, ConfigRecord& record) {
+  if constexpr (I < std::size(kRecordFields)) {
+    constexpr RecordField field = kRecordFields[I];
+    for (size_t k = 0; k < field.count; ++k) {
+      size_t offset = field.offset + k * field.width;
+      if constexpr (field.kind == FieldKind::kNumber) {
+        record.*field.number = GetInt32(bytes, offset);
+      } else {
+        std::memcpy(field.text(record, k).data(), bytes.data() + offset, field.width);
+      }
+    }
+    DecodeFields<I + 1>(bytes, record);
+  }
+}
+
 ConfigRecord DecodeRecord(std::span<const uint8_t, kRecordSize> bytes) {
   ConfigRecord record;
-  GetText(bytes, kBbsNameOffset, record.BbsName);
-  GetText(bytes, kSysopNameOffset, record.SysopName);
-  GetText(bytes, kDisplayDirOffset, record.DisplayDir);
-  GetText(bytes, kHelloNameOffset, record.HelloName);
-  record.TotalCalls = GetInt32(bytes, kTotalCallsOffset);
-  record.LuckyCall = GetInt32(bytes, kLuckyCallOffset);
-  for (size_t k = 0; k < kBottomLineCount; ++k)
-    GetText(bytes, kBottomLinesOffset + k * kBottomLineSize, record.BottomLines[k]);
+  DecodeFields(bytes, record);
   return record;
 }
 

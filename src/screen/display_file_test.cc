@@ -12,6 +12,7 @@
 namespace vella {
 namespace {
 
+using testing::ScopedBoardSettings;
 using testing::ScopedEnv;
 using testing::TempDir;
 
@@ -87,7 +88,7 @@ TEST_F(DisplayFileTest, EmptyFieldsAndWildcardsFail) {
 class RemovalTest : public DisplayFileTest {
  protected:
   TempDir disk;
-  ScopedEnv drive{"VELLAMORINTH_DRIVE_C", disk.path().c_str()};
+  ScopedBoardSettings drive{{"VELLAMORINTH_DRIVE_C=" + disk.path()}};
   ScopedEnv no_comspec{"COMSPEC", nullptr};
 };
 

@@ -22,6 +22,7 @@
 namespace vella {
 namespace {
 
+using testing::ScopedBoardSettings;
 using testing::ScopedEnv;
 using testing::ScopedFileSizeLimit;
 using testing::TempDir;
@@ -259,7 +260,7 @@ class WinningScreenTest : public ConsoleTest {
   host::Clock::duration Elapsed() const { return terminal.Now() - start; }
 
   TempDir disk;
-  ScopedEnv drive{"VELLAMORINTH_DRIVE_C", disk.path().c_str()};
+  ScopedBoardSettings drive{{"VELLAMORINTH_DRIVE_C=" + disk.path()}};
   ScopedEnv no_comspec{"COMSPEC", nullptr};
   host::Clock::time_point start = terminal.Now();
 };

@@ -13,26 +13,38 @@
 #include <string_view>
 
 #include "console/command.h"
+#include "host/board.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/file_system.h"
 #include "record/config_file.h"
 #include "screen/display_file.h"
+#include "sysop/board_listing.h"
 #include "text/blanks.h"
 #include "text/escape.h"
 
 namespace vella::sysop {
 namespace {
 
-template <size_t N>
-std::string Shown(const FixedText<N>& field) {
-  std::string text = field.Text();
-  if (text == std::string(N, '\0')) return "(zero bytes: never set)";
+std::string Shown(std::span<const char> field) {
+  std::string text(field.begin(), field.end());
+  if (text == std::string(field.size(), '\0')) return "(zero bytes: never set)";
   std::string shown = "\"";
   shown += VisibleCp437(TrimTrailingBlanks(text));
   shown += '"';
   return shown;
+}
+
+std::string ShownField(const ConfigRecord& record, const RecordField& field, size_t index) {
+  if (field.kind == FieldKind::kNumber) return std::to_string(record.*field.number);
+  return Shown(field.Text(record, index));
+}
+
+std::string JsonField(const ConfigRecord& record, const RecordField& field, size_t index) {
+  if (field.kind == FieldKind::kNumber) return std::to_string(record.*field.number);
+  std::span<const char> text = field.Text(record, index);
+  return JsonCp437(std::string(text.begin(), text.end()));
 }
 
 std::string Line(std::string_view label, const std::string& value) {
@@ -173,15 +185,14 @@ Finding CheckInterpreter() {
   }
 }
 
-template <size_t N>
-void CheckFull(std::string_view what, std::string_view setting, const FixedText<N>& field,
+void CheckFull(const ConfigRecord& record, const RecordField& field, size_t index,
                std::vector<Finding>& findings) {
-  char last = field.bytes().back();
+  char last = field.Text(record, index).back();
   if (last == ' ' || last == '\0') return;
-  findings.push_back(Warning(std::string(what) + " fills all " + std::to_string(N) +
+  findings.push_back(Warning(field.Subject(index) + " fills all " + std::to_string(field.width) +
                              " characters of its field: a longer text was cut; check it with "
                              "show, and shorten it with set " +
-                             std::string(setting) + "=..."));
+                             field.Setting(index) + "=..."));
 }
 
 std::string ByteName(uint8_t byte) {
@@ -190,22 +201,27 @@ std::string ByteName(uint8_t byte) {
   return "control byte " + std::to_string(byte);
 }
 
-void CheckBottomLines(const ConfigRecord& record, std::vector<Finding>& findings) {
+// What the winning screen carries to the callers as it stands.
+void CheckShownToCallers(const ConfigRecord& record, const RecordField& field,
+                         std::vector<Finding>& findings) {
   bool clean = true;
-  for (size_t k = 0; k < kBottomLineCount; ++k) {
-    const auto& bytes = record.BottomLines[k].bytes();
+  for (size_t k = 0; k < field.count; ++k) {
+    std::span<const char> bytes = field.Text(record, k);
     for (size_t column = 0; column < bytes.size(); ++column) {
       uint8_t byte = static_cast<uint8_t>(bytes[column]);
       if ((byte == 0 || byte >= 32) && byte != 127) continue;
-      findings.push_back(Warning("bottom line " + std::to_string(k + 1) + " holds " +
-                                 ByteName(byte) + " at column " + std::to_string(column + 1) +
-                                 ", which a caller's terminal acts on; set bottom-line-" +
-                                 std::to_string(k + 1) + "=..."));
+      findings.push_back(Warning(field.Subject(k) + " holds " + ByteName(byte) + " at column " +
+                                 std::to_string(column + 1) +
+                                 ", which a caller's terminal acts on; set " + field.Setting(k) +
+                                 "=..."));
       clean = false;
       break;
     }
   }
-  if (clean) findings.push_back(Ok("the bottom lines hold nothing a caller's terminal acts on"));
+  if (clean)
+    findings.push_back(Ok(
+        (field.count > 1 ? "the " + field.Collective() + " hold" : field.Collective() + " holds") +
+        " nothing a caller's terminal acts on"));
 }
 
 }  // namespace
@@ -286,12 +302,9 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file)
   out += Line("Record file", VisibleHost(record_file));
   if (std::optional<FileSystemHere> here = FileSystemOf(record_file))
     out += Line("Record file system", Described(here->mount, here->direct_io));
-  out += Line("BBS name", Shown(record.BbsName));
-  out += Line("Sysop name", Shown(record.SysopName));
-  out += Line("Total calls", std::to_string(record.TotalCalls));
-  out += Line("Lucky call", std::to_string(record.LuckyCall));
-  out += Line("Display directory", Shown(record.DisplayDir));
-  out += Line("Hello name", Shown(record.HelloName));
+  for (const RecordField& field : kRecordFields) {
+    if (field.count == 1) out += Line(field.label, ShownField(record, field, 0));
+  }
   DisplayFileInfo info = LocateDisplayFile(record);
   out += Line("Display file (DOS)",
               info.dos ? VisibleCp437(*info.dos) : "none: " + VisibleHost(info.problem));
@@ -312,33 +325,36 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file)
     calls += " (the count must wrap past 2147483647 first: the lucky call is not ahead of it)";
   }
   out += Line("Calls until winning", calls);
-  out += "Bottom lines:\n";
-  for (size_t k = 0; k < kBottomLineCount; ++k)
-    out += "  " + std::to_string(k + 1) + "  " + Shown(record.BottomLines[k]) + "\n";
-  return out;
+  // Rows of several, each under its number.
+  for (const RecordField& field : kRecordFields) {
+    if (field.count == 1) continue;
+    out += std::string(field.label) + ":\n";
+    for (size_t k = 0; k < field.count; ++k)
+      out += "  " + std::to_string(k + 1) + "  " + ShownField(record, field, k) + "\n";
+  }
+  return out + BoardSettingsText(host::Board());
 }
 
 std::string ShowJson(const ConfigRecord& record) {
   DisplayFileInfo info = LocateDisplayFile(record);
   auto key = [](std::string_view name) { return "  \"" + std::string(name) + "\": "; };
   std::string out = "{\n";
-  out += key("bbs_name") + JsonCp437(record.BbsName.Text()) + ",\n";
-  out += key("sysop_name") + JsonCp437(record.SysopName.Text()) + ",\n";
-  out += key("total_calls") + std::to_string(record.TotalCalls) + ",\n";
-  out += key("lucky_call") + std::to_string(record.LuckyCall) + ",\n";
-  out += key("display_dir") + JsonCp437(record.DisplayDir.Text()) + ",\n";
-  out += key("hello_name") + JsonCp437(record.HelloName.Text()) + ",\n";
-  out += key("bottom_lines") + "[\n";
-  for (size_t k = 0; k < kBottomLineCount; ++k)
-    out += "    " + JsonCp437(record.BottomLines[k].Text()) +
-           (k + 1 < kBottomLineCount ? ",\n" : "\n");
-  out += "  ],\n";
+  for (const RecordField& field : kRecordFields) {
+    if (field.count == 1) {
+      out += key(field.json_key) + JsonField(record, field, 0) + ",\n";
+      continue;
+    }
+    out += key(field.json_key) + "[\n";
+    for (size_t k = 0; k < field.count; ++k)
+      out += "    " + JsonField(record, field, k) + (k + 1 < field.count ? ",\n" : "\n");
+    out += "  ],\n";
+  }
   out += key("display_file_dos") + (info.dos ? JsonCp437(*info.dos) : "null") + ",\n";
   out += key("display_file_path") + (info.path ? JsonHost(*info.path) : "null") + ",\n";
   out += key("display_file_exists") + (info.exists ? "true" : "false") + ",\n";
   out += key("calls_until_winning_screen") + std::to_string(CallsUntilWinningScreen(record).calls) +
-         "\n";
-  return out + "}\n";
+         ",\n";
+  return out + BoardSettingsJson(host::Board()) + "}\n";
 }
 
 std::vector<Finding> CheckBoard(const ConfigRecord& record, const std::string& record_file) {
@@ -354,10 +370,18 @@ std::vector<Finding> CheckBoard(const ConfigRecord& record, const std::string& r
                                " exists now: the writing run replaces it, and the lucky call "
                                "deletes it"));
   findings.push_back(CheckInterpreter());
-  CheckFull("the BBS name", "bbs-name", record.BbsName, findings);
-  CheckFull("the sysop's name", "sysop-name", record.SysopName, findings);
-  CheckFull("the display directory", "display-dir", record.DisplayDir, findings);
-  CheckBottomLines(record, findings);
+  for (const RecordField& field : kRecordFields) {
+    for (size_t k = 0; field.cut_when_full && k < field.count; ++k)
+      CheckFull(record, field, k, findings);
+  }
+  for (const RecordField& field : kRecordFields) {
+    if (field.shown_to_callers) CheckShownToCallers(record, field, findings);
+  }
+  std::vector<std::string> problems = host::SettingProblems(host::Board());
+  for (const std::string& problem : problems) findings.push_back(Warning(VisibleHost(problem)));
+  if (problems.empty())
+    findings.push_back(Ok("every board setting in the environment and in " +
+                          std::string(host::kBoardSettingsFile) + " is known and valid"));
   return findings;
 }
 

@@ -8,43 +8,20 @@
 #include "text/escape.h"
 
 namespace vella::sysop {
-
-struct SettingField {
-  std::string_view name;
-  size_t width;  // 0: a number
-  void (*store_text)(ConfigRecord&, std::string_view);
-  void (*store_number)(ConfigRecord&, int32_t);
-  bool upper_case = false;  // bottom lines, as the menu stores them
-};
-
 namespace {
 
-template <size_t K>
-void StoreBottomLine(ConfigRecord& record, std::string_view text) {
-  record.BottomLines[K] = text;
-}
-
-constexpr SettingField kFields[] = {
-    {"bbs-name", 40, [](ConfigRecord& r, std::string_view t) { r.BbsName = t; }, nullptr},
-    {"sysop-name", 40, [](ConfigRecord& r, std::string_view t) { r.SysopName = t; }, nullptr},
-    {"total-calls", 0, nullptr, [](ConfigRecord& r, int32_t n) { r.TotalCalls = n; }},
-    {"lucky-call", 0, nullptr, [](ConfigRecord& r, int32_t n) { r.LuckyCall = n; }},
-    {"display-dir", 40, [](ConfigRecord& r, std::string_view t) { r.DisplayDir = t; }, nullptr},
-    {"hello-name", 8, [](ConfigRecord& r, std::string_view t) { r.HelloName = t; }, nullptr},
-    {"bottom-line-1", kBottomLineSize, StoreBottomLine<0>, nullptr, true},
-    {"bottom-line-2", kBottomLineSize, StoreBottomLine<1>, nullptr, true},
-    {"bottom-line-3", kBottomLineSize, StoreBottomLine<2>, nullptr, true},
-    {"bottom-line-4", kBottomLineSize, StoreBottomLine<3>, nullptr, true},
-    {"bottom-line-5", kBottomLineSize, StoreBottomLine<4>, nullptr, true},
-    {"bottom-line-6", kBottomLineSize, StoreBottomLine<5>, nullptr, true},
+struct Found {
+  const RecordField* field = nullptr;
+  size_t index = 0;
 };
-static_assert(std::size(kFields) == 6 + kBottomLineCount);
 
-const SettingField* FindField(std::string_view name) {
-  for (const SettingField& field : kFields) {
-    if (field.name == name) return &field;
+Found FindField(std::string_view name) {
+  for (const RecordField& field : kRecordFields) {
+    for (size_t k = 0; k < field.count; ++k) {
+      if (field.Setting(k) == name) return {&field, k};
+    }
   }
-  return nullptr;
+  return {};
 }
 
 }  // namespace
@@ -58,10 +35,10 @@ std::vector<Change> ParseSettings(std::span<const std::string> arguments,
     if (equals == std::string::npos) throw UsageError("not NAME=VALUE: " + VisibleHost(argument));
     std::string_view name = std::string_view(argument).substr(0, equals);
     std::string_view value = std::string_view(argument).substr(equals + 1);
-    const SettingField* field = FindField(name);
+    auto [field, index] = FindField(name);
     if (field == nullptr) throw UsageError("no setting is named " + VisibleHost(name));
-    Change change{field, {}, 0};
-    if (field->width == 0) {
+    Change change{field, index, {}, 0};
+    if (field->kind == FieldKind::kNumber) {
       auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), change.number);
       if (value.empty() || error != std::errc() || end != value.data() + value.size())
         throw UsageError(std::string(name) + " takes a whole number from -2147483648 to " +
@@ -85,18 +62,12 @@ std::vector<Change> ParseSettings(std::span<const std::string> arguments,
 
 void ApplyChanges(const std::vector<Change>& changes, ConfigRecord& record) {
   for (const Change& change : changes) {
-    if (change.field->width == 0) {
-      change.field->store_number(record, change.number);
+    if (change.field->kind == FieldKind::kNumber) {
+      record.*change.field->number = change.number;
     } else {
-      change.field->store_text(record, change.text);
+      AssignFixed(change.field->text(record, change.index), change.text);
     }
   }
-}
-
-std::vector<std::string> SettingNames() {
-  std::vector<std::string> names;
-  for (const SettingField& field : kFields) names.emplace_back(field.name);
-  return names;
 }
 
 }  // namespace vella::sysop

@@ -1,5 +1,5 @@
 // The settings `set` changes, by the names a sysop types: each is one field
-// of the record, stored by the record's rules.
+// of the record (a row of the record's field table), stored by its rules.
 #ifndef VELLA_SYSOP_SETTINGS_H_
 #define VELLA_SYSOP_SETTINGS_H_
 
@@ -13,11 +13,10 @@
 
 namespace vella::sysop {
 
-struct SettingField;
-
 // One NAME=VALUE, checked and ready to store.
 struct Change {
-  const SettingField* field;
+  const RecordField* field;
+  size_t index = 0;  // which of a row of several
   std::string text;  // code page 437, already cut to the field and upper-cased where due
   int32_t number = 0;
 };
@@ -31,9 +30,6 @@ std::vector<Change> ParseSettings(std::span<const std::string> arguments,
                                   std::vector<std::string>& warnings);
 
 void ApplyChanges(const std::vector<Change>& changes, ConfigRecord& record);
-
-// The names, in the record's order, for help texts.
-std::vector<std::string> SettingNames();
 
 }  // namespace vella::sysop
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/board.h"
 #include "host/failure.h"
 #include "host/signals.h"
 #include "host/terminal_profile.h"
@@ -57,30 +58,122 @@ constexpr std::string_view kUsage =
     "Colour only to a terminal that has it, and not with NO_COLOR set; text in\n"
     "the terminal's character set, as the locale names it.\n";
 
+// Help texts are at most this wide.
+constexpr size_t kHelpWidth = 77;
+
+// Appends `words` to `text`, breaking a line at a blank where it would grow
+// past kHelpWidth.
+void Flow(std::string& text, std::string_view words) {
+  size_t column = text.size() - (text.rfind('\n') + 1);
+  for (size_t start = 0; start < words.size();) {
+    size_t end = std::min(words.find(' ', start), words.size());
+    size_t length = end - start;
+    if (start > 0) {
+      bool fits = column + 1 + length <= kHelpWidth;
+      text += fits ? ' ' : '\n';
+      column = fits ? column + 1 : 0;
+    }
+    text += words.substr(start, length);
+    column += length;
+    start = end + 1;
+  }
+}
+
+// The record's fields as a sentence names them together.
+std::string FieldNames(bool (*wanted)(const RecordField&),
+                       std::string (*name)(const RecordField&)) {
+  std::string names;
+  for (const RecordField& field : kRecordFields) {
+    if (!wanted(field)) continue;
+    if (!names.empty()) names += ", ";
+    names += name(field);
+  }
+  return names;
+}
+
+bool Any(const RecordField&) { return true; }
+
+std::string CountWord(size_t count) {
+  static constexpr std::string_view kWords[] = {"two",   "three", "four", "five", "six",
+                                                "seven", "eight", "nine", "ten"};
+  return count >= 2 && count - 2 < std::size(kWords) ? std::string(kWords[count - 2])
+                                                     : std::to_string(count);
+}
+
+std::string ShowHelp() {
+  std::string text =
+      "Usage: vellamorinth-sysop show [--json]\n"
+      "\n"
+      "Prints the board's and the sysop's names, the call count, the lucky call,\n"
+      "the display directory and hello name as stored, the display file as its DOS\n"
+      "name and as this machine's path (the mapping a counted run uses, with\n"
+      "VELLAMORINTH_DRIVE_X), whether it exists now, how many counted calls until\n"
+      "the one that writes the winning screen, the six bottom lines, and the\n"
+      "board's settings, each with where it came from (the environment, a line of\n"
+      "vellamorinth.conf, the default). Code page 437 shows in the terminal's\n"
+      "characters; control bytes show as control pictures (NUL as \xE2\x90\x80).\n"
+      "\n"
+      "--json prints one JSON object with the keys ";
+  Flow(text, FieldNames(Any, [](const RecordField& field) {
+               std::string key(field.json_key);
+               if (field.count > 1) key += " (" + CountWord(field.count) + " strings)";
+               return key;
+             }) + ",");
+  text +=
+      "\n"
+      "display_file_dos, display_file_path (null when it cannot be mapped),\n"
+      "display_file_exists, calls_until_winning_screen, board_settings (by name:\n"
+      "value, source, line, problem) and board_settings_problems. Texts are the\n"
+      "stored characters, trailing blanks included.\n"
+      "\n"
+      "Exit status 1 when there is no record; nothing is created.\n";
+  return text;
+}
+
+std::string SetHelp() {
+  std::string text =
+      "Usage: vellamorinth-sysop set NAME=VALUE...\n"
+      "\n"
+      "Changes single settings and keeps every other byte of the file, the bytes\n"
+      "after the record too. Names: ";
+  Flow(text, FieldNames(Any, [](const RecordField& field) {
+               if (field.count == 1) return std::string(field.setting);
+               return field.Setting(0) + " to " + field.Setting(field.count - 1);
+             }) + ".");
+  // The width most texts share, and the others by name.
+  size_t common = 0, most = 0;
+  for (const RecordField& field : kRecordFields) {
+    size_t same = 0;
+    for (const RecordField& other : kRecordFields)
+      same += other.kind == FieldKind::kText && other.width == field.width;
+    if (field.kind == FieldKind::kText && same > most) common = field.width, most = same;
+  }
+  std::string widths = std::to_string(common) + " characters";
+  for (const RecordField& field : kRecordFields) {
+    if (field.kind != FieldKind::kText || field.width == common) continue;
+    widths += ", " + std::to_string(field.width) + " for " +
+              (field.count > 1 ? "a " + std::string(field.subject) : std::string(field.setting));
+  }
+  text += "\nTexts are cut to their field (";
+  Flow(text, widths + ") with a warning; " +
+                 FieldNames([](const RecordField& field) { return field.upper_case; },
+                            [](const RecordField& field) { return field.Collective(); }) +
+                 " have a to z upper-cased, as the menu stores them.");
+  text +=
+      " Numbers are whole numbers from -2147483648 to 2147483647.\n"
+      "One bad argument and nothing is written (exit status 2). A missing record\n"
+      "is created with zero bytes first, as the menu would.\n";
+  return text;
+}
+
 struct CommandHelp {
   std::string_view name;
-  std::string_view text;
+  const char* text;                 // as it stands, or
+  std::string (*made)() = nullptr;  // made from the record's fields
 };
 
 constexpr CommandHelp kCommandHelp[] = {
-    {"show",
-     "Usage: vellamorinth-sysop show [--json]\n"
-     "\n"
-     "Prints the board's and the sysop's names, the call count, the lucky call,\n"
-     "the display directory and hello name as stored, the display file as its DOS\n"
-     "name and as this machine's path (the mapping a counted run uses, with\n"
-     "VELLAMORINTH_DRIVE_X), whether it exists now, how many counted calls until\n"
-     "the one that writes the winning screen, and the six bottom lines. Code page\n"
-     "437 shows in the terminal's characters; control bytes show as control\n"
-     "pictures (NUL as \xE2\x90\x80).\n"
-     "\n"
-     "--json prints one JSON object with the keys bbs_name, sysop_name,\n"
-     "total_calls, lucky_call, display_dir, hello_name, bottom_lines (six strings),\n"
-     "display_file_dos, display_file_path (null when it cannot be mapped),\n"
-     "display_file_exists and calls_until_winning_screen. Texts are the stored\n"
-     "characters, trailing blanks included.\n"
-     "\n"
-     "Exit status 1 when there is no record; nothing is created.\n"},
+    {"show", nullptr, ShowHelp},
     {"check",
      "Usage: vellamorinth-sysop check\n"
      "\n"
@@ -89,8 +182,9 @@ constexpr CommandHelp kCommandHelp[] = {
      "the count; the display file has a name and a path here (drive mapped); its\n"
      "directory exists and takes a new file (tried, then removed); COMSPEC, when\n"
      "set, can be started; no text fills its whole field, as a cut one does; the\n"
-     "bottom lines hold nothing a caller's terminal acts on. One finding a line,\n"
-     "starting with ok:, warning: or problem:. Changes nothing.\n"
+     "bottom lines hold nothing a caller's terminal acts on; every board setting\n"
+     "is known and valid. One finding a line, starting with ok:, warning: or\n"
+     "problem:. Changes nothing.\n"
      "\n"
      "Exit status 1 when a problem is found (or there is no record); warnings\n"
      "alone exit 0.\n"},
@@ -105,18 +199,10 @@ constexpr CommandHelp kCommandHelp[] = {
      "\n"
      "--raw      the display file's exact bytes on standard output\n"
      "--png FILE the screen drawn as a picture (needs libansilove1 installed)\n"},
-    {"set",
-     "Usage: vellamorinth-sysop set NAME=VALUE...\n"
-     "\n"
-     "Changes single settings and keeps every other byte of the file, the bytes\n"
-     "after the record too. Names: bbs-name, sysop-name, total-calls, lucky-call,\n"
-     "display-dir, hello-name, bottom-line-1 to bottom-line-6.\n"
-     "Texts are cut to their field (40 characters, 8 for hello-name, 60 for a\n"
-     "bottom line) with a warning; bottom lines have a to z upper-cased, as the\n"
-     "menu stores them. Numbers are whole numbers from -2147483648 to 2147483647.\n"
-     "One bad argument and nothing is written (exit status 2). A missing record\n"
-     "is created with zero bytes first, as the menu would.\n"},
+    {"set", nullptr, SetHelp},
 };
+
+std::string HelpText(const CommandHelp& help) { return help.made ? help.made() : help.text; }
 
 // Where the companion's text goes: everything is made as UTF-8 and written
 // in the terminal's charset, as a run writes its screen.
@@ -293,18 +379,18 @@ int Help(const Options& options, const Printer& print) {
   if (options.words.size() > 2) throw UsageError("help takes one command");
   const CommandHelp* help = FindHelp(options.words[1]);
   if (help == nullptr) throw UsageError("no command is named " + VisibleHost(options.words[1]));
-  print.Out(help->text);
+  print.Out(HelpText(*help));
   return 0;
 }
 
-int Dispatch(const Options& options, std::string_view version, const Printer& print) {
+int Dispatch(const Options& options, std::string_view version, Printer& print) {
   if (options.version) {
     print.Out(std::string(kName) + " " + std::string(version) + "\n");
     return 0;
   }
   if (options.help) {
     const CommandHelp* help = options.words.empty() ? nullptr : FindHelp(options.words[0]);
-    print.Out(help != nullptr ? help->text : kUsage);
+    print.Out(help != nullptr ? HelpText(*help) : std::string(kUsage));
     return 0;
   }
   if (options.words.empty()) throw UsageError("no command given");
@@ -316,6 +402,12 @@ int Dispatch(const Options& options, std::string_view version, const Printer& pr
   if (FindHelp(command) == nullptr) throw UsageError("no command is named " + VisibleHost(command));
   if (options.directory && chdir(options.directory->c_str()) != 0)
     FailAt("cannot use the directory", *options.directory, errno);
+  if (options.directory) {
+    // The record's directory holds the board's settings file, and one of
+    // them is the terminal's charset.
+    host::UseBoardSettings(host::ReadBoardSettings(environ, ""));
+    print = Printer(host::DescribeTerminal(environ, host::Board().charset));
+  }
   if (command == "show") {
     AllowOnly(options, command, true, false, false);
     NoArguments(options);
@@ -338,7 +430,9 @@ int Dispatch(const Options& options, std::string_view version, const Printer& pr
 }  // namespace
 
 int RunSysop(std::span<const std::string> arguments, std::string_view version) {
-  const Printer print(host::DescribeTerminal(environ));
+  // The working directory's settings; --dir reads those of its own.
+  host::LoadBoardSettings(environ);
+  Printer print(host::DescribeTerminal(environ, host::Board().charset));
   int status;
   try {
     status = Dispatch(ParseOptions(arguments), version, print);

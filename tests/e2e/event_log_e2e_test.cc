@@ -167,9 +167,9 @@ TEST_F(EventLogE2eTest, EachFailureNamesWhatWhereAndWhy) {
       {"record locked elsewhere",
        10,
        "C:\\BBS\\DISP",
-       {"VELLAMORINTH_LOCK_SECONDS=0"},
+       {"VELLAMORINTH_LOCK_SECONDS=1"},  // the shortest limit
        "cannot lock the record @/work/VELLA-M.dat: held elsewhere for longer than the limit of "
-       "0 s"},
+       "1 s"},
       {"no display directory",
        98,
        "C:\\NODIR",

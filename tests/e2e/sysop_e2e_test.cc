@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/file_system.h"
 #include "record/config_record.h"
 #include "screen/winning_screen.h"
 #include "support/pty_session.h"
@@ -112,16 +113,87 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
   EXPECT_NE(run.output.find("    \"LINE 5" + std::string(54, ' ') + "\",\n"), std::string::npos);
   std::string zeros;
   for (int i = 0; i < 60; ++i) zeros += "\\u0000";
-  const std::string tail = "    \"" + zeros + "\"\n" +
-                           "  ],\n"
-                           "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.BBS\",\n" +
-                           "  \"display_file_path\": \"" + (dir / "c/DISP/hello1.bbs").string() +
-                           "\",\n" +
-                           "  \"display_file_exists\": true,\n"
-                           "  \"calls_until_winning_screen\": 9\n"
-                           "}\n";
+  const std::string tail =
+      "    \"" + zeros + "\"\n" +
+      "  ],\n"
+      "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.BBS\",\n" +
+      "  \"display_file_path\": \"" + (dir / "c/DISP/hello1.bbs").string() + "\",\n" +
+      "  \"display_file_exists\": true,\n"
+      "  \"calls_until_winning_screen\": 9,\n"
+      "  \"board_settings\": {\n"
+      "    \"VELLAMORINTH_DRIVE_C\": {\"value\": \"" +
+      (dir / "c").string() +
+      "\", \"source\": \"environment\", \"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_LOG\": {\"value\": null, \"source\": \"default\", "
+      "\"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_LOCK_SECONDS\": {\"value\": 30, \"source\": \"default\", "
+      "\"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_CHARSET\": {\"value\": null, \"source\": \"default\", "
+      "\"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_DISPLAY_FORMAT\": {\"value\": \"at\", \"source\": "
+      "\"default\", \"line\": null, \"problem\": null},\n"
+      "    \"VELLAMORINTH_DISPLAY_EXTENSION\": {\"value\": null, \"source\": "
+      "\"default\", \"line\": null, \"problem\": null}\n"
+      "  },\n"
+      "  \"board_settings_problems\": []\n"
+      "}\n";
   ASSERT_GE(run.output.size(), tail.size());
   EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+}
+
+// The text view and the set help, made from the record's field table, byte
+// for byte.
+TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
+  ConfigRecord record = ReadyRecord();
+  record.BottomLines[5] = FixedText<kBottomLineSize>();
+  WriteRecord(record);
+  PlainRun show = Sysop({"show"});
+  EXPECT_EQ(show.exit_status, 0) << show.errors;
+  // The record and the display directory are on the test's own disk.
+  std::optional<host::Mount> disk = host::MountOf(dir.path());
+  ASSERT_TRUE(disk.has_value());
+  const std::string file_system =
+      disk->type + " (" + disk->source + " on " + disk->mount_point + ")\n";
+  EXPECT_EQ(show.output, "Record file:          " + dir.path() + "/VELLA-M.dat\n" +
+                             "Record file system:   " + file_system +
+                             "BBS name:             \"Night Owl BBS\"\n"
+                             "Sysop name:           \"Ada Sysop\"\n"
+                             "Total calls:          10\n"
+                             "Lucky call:           20\n"
+                             "Display directory:    \"C:\\DISP\"\n"
+                             "Hello name:           \"HELLO1\"\n"
+                             "Display file (DOS):   C:\\DISP\\HELLO1.BBS\n"
+                             "Display file here:    " +
+                             (dir / "c/DISP/HELLO1.BBS").string() + " (not there now)\n" +
+                             "Display file system:  " + file_system +
+                             "Calls until winning:  9\n"
+                             "Bottom lines:\n"
+                             "  1  \"LINE 1\"\n"
+                             "  2  \"LINE 2\"\n"
+                             "  3  \"LINE 3\"\n"
+                             "  4  \"LINE 4\"\n"
+                             "  5  \"LINE 5\"\n"
+                             "  6  (zero bytes: never set)\n"
+                             "Board settings:\n"
+                             "  VELLAMORINTH_DRIVE_C            " +
+                             (dir / "c").string() +
+                             " (environment)\n"
+                             "  VELLAMORINTH_LOG                none (default)\n"
+                             "  VELLAMORINTH_LOCK_SECONDS       30 (default)\n"
+                             "  VELLAMORINTH_CHARSET            the locale's (default)\n"
+                             "  VELLAMORINTH_DISPLAY_FORMAT     at (default)\n"
+                             "  VELLAMORINTH_DISPLAY_EXTENSION  the format's own (default)\n");
+  EXPECT_EQ(Sysop({"help", "set"}).output,
+            "Usage: vellamorinth-sysop set NAME=VALUE...\n"
+            "\n"
+            "Changes single settings and keeps every other byte of the file, the bytes\n"
+            "after the record too. Names: bbs-name, sysop-name, total-calls, lucky-call,\n"
+            "display-dir, hello-name, bottom-line-1 to bottom-line-6.\n"
+            "Texts are cut to their field (40 characters, 8 for hello-name, 60 for a\n"
+            "bottom line) with a warning; bottom lines have a to z upper-cased, as the\n"
+            "menu stores them. Numbers are whole numbers from -2147483648 to 2147483647.\n"
+            "One bad argument and nothing is written (exit status 2). A missing record\n"
+            "is created with zero bytes first, as the menu would.\n");
 }
 
 TEST_F(SysopTest, CallsUntilTheWinningScreenWrapAt32Bits) {
@@ -150,8 +222,9 @@ TEST_F(SysopTest, CallsUntilTheWinningScreenWrapAt32Bits) {
     record.LuckyCall = c.lucky;
     WriteRecord(record);
     PlainRun json = Sysop({"show", "--json"});
-    EXPECT_NE(json.output.find("\"calls_until_winning_screen\": " + std::to_string(c.calls) + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        json.output.find("\"calls_until_winning_screen\": " + std::to_string(c.calls) + ",\n"),
+        std::string::npos)
         << json.output;
     PlainRun text = Sysop({"show"});
     EXPECT_EQ(text.output.find("the count must wrap") != std::string::npos,

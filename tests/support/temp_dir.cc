@@ -124,6 +124,16 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
+ScopedBoardSettings::ScopedBoardSettings(const std::vector<std::string>& entries)
+    : previous_(host::Board()) {
+  std::vector<const char*> environment;
+  for (const std::string& entry : entries) environment.push_back(entry.c_str());
+  environment.push_back(nullptr);
+  host::UseBoardSettings(host::ReadBoardSettings(environment.data(), "/nonexistent"));
+}
+
+ScopedBoardSettings::~ScopedBoardSettings() { host::UseBoardSettings(std::move(previous_)); }
+
 HeldLock::HeldLock(const fs::path& file, off_t start, off_t length)
     : fd_(open(file.c_str(), O_RDWR | O_CLOEXEC)) {
   struct flock lock {};

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/board.h"
+
 namespace vella::testing {
 
 class TempDir {
@@ -72,6 +74,19 @@ class ScopedEnv {
   std::string name_;
   bool had_value_ = false;
   std::string old_value_;
+};
+
+// The board's settings that NAME=value `entries` give, in force for the
+// scope's lifetime, as a program's start puts them (no settings file).
+class ScopedBoardSettings {
+ public:
+  explicit ScopedBoardSettings(const std::vector<std::string>& entries);
+  ~ScopedBoardSettings();
+  ScopedBoardSettings(const ScopedBoardSettings&) = delete;
+  ScopedBoardSettings& operator=(const ScopedBoardSettings&) = delete;
+
+ private:
+  host::BoardSettings previous_;
 };
 
 // A write lock on bytes of a file, held as another process would hold it.

@@ -1,0 +1,284 @@
+#include "host/board_settings.h"
+
+#include <errno.h>
+
+#include <cstring>
+
+#include "host/failure.h"
+#include "host/file.h"
+#include "host/letter_case.h"
+
+namespace vella::host {
+namespace {
+
+using Parsed = std::optional<std::string>;
+
+constexpr std::string_view kDrivePrefix = "VELLAMORINTH_DRIVE_";
+
+Parsed Drive(std::string_view value, char drive, BoardSettings& settings) {
+  settings.drives.emplace_back(drive, value);
+  return std::nullopt;
+}
+
+Parsed Log(std::string_view value, char, BoardSettings& settings) {
+  settings.log = value;
+  return std::nullopt;
+}
+
+Parsed LockSeconds(std::string_view value, char, BoardSettings& settings) {
+  int seconds = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || seconds > 3600) {
+      seconds = 0;
+      break;
+    }
+    seconds = seconds * 10 + (c - '0');
+  }
+  if (seconds < 1 || seconds > 3600) return "not a whole number of seconds from 1 to 3600";
+  settings.lock_limit = std::chrono::seconds(seconds);
+  return std::nullopt;
+}
+
+Parsed CharsetSetting(std::string_view value, char, BoardSettings& settings) {
+  settings.charset = CharsetNamed(value);
+  if (!settings.charset) return "not one of utf-8, latin1, latin9, ascii and cp437";
+  return std::nullopt;
+}
+
+constexpr DisplayFormat kFormats[] = {DisplayFormat::kAt, DisplayFormat::kAnsi,
+                                      DisplayFormat::kCtrlA, DisplayFormat::kPlain};
+
+Parsed Format(std::string_view value, char, BoardSettings& settings) {
+  for (DisplayFormat format : kFormats) {
+    if (EqualsIgnoringCase(value, DisplayFormatName(format))) {
+      settings.display_format = format;
+      return std::nullopt;
+    }
+  }
+  return "not one of at, ansi, ctrl-a and plain";
+}
+
+Parsed Extension(std::string_view value, char, BoardSettings& settings) {
+  bool good = value.size() == 3;
+  for (char c : value) good = good && (IsLetterAtoZ(c) || (c >= '0' && c <= '9'));
+  if (!good) return "not three letters or digits";
+  settings.display_extension = value;
+  return std::nullopt;
+}
+
+std::optional<std::string> Present(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional(text);
+}
+
+// The row `name` stands for, and the drive's index; none for a name that is
+// not a setting's.
+std::optional<std::pair<const BoardSetting*, char>> Find(std::string_view name) {
+  for (const BoardSetting& setting : kBoardSettings) {
+    if (!setting.per_drive && name == setting.name) return std::pair(&setting, '\0');
+    if (setting.per_drive && name.size() == setting.name.size() + 1 &&
+        name.starts_with(setting.name) && name.back() >= 'A' && name.back() <= 'Z')
+      return std::pair(&setting, name.back());
+  }
+  return std::nullopt;
+}
+
+std::string_view TrimmedBlanks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r";
+  size_t start = text.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
+}
+
+bool Given(const BoardSettings& settings, std::string_view name) {
+  for (const GivenSetting& given : settings.given) {
+    if (given.name == name) return true;
+  }
+  return false;
+}
+
+void Take(BoardSettings& settings, std::string_view name, std::string_view value,
+          SettingSource source) {
+  auto found = Find(name);
+  GivenSetting given{std::string(name), std::string(value), source, {}};
+  if (Parsed problem = found->first->parse(value, found->second, settings))
+    given.problem = *problem;
+  settings.given.push_back(std::move(given));
+}
+
+void ReadFile(std::string_view text, BoardSettings& settings) {
+  int number = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = TrimmedBlanks(text.substr(start, end - start));
+    start = end + 1;
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    std::string where = std::string(kBoardSettingsFile) + " line " + std::to_string(number);
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      settings.problems.push_back(where + " is not NAME=value");
+      continue;
+    }
+    std::string_view name = TrimmedBlanks(line.substr(0, equals));
+    std::string_view value = TrimmedBlanks(line.substr(equals + 1));
+    if (!Find(name)) {
+      settings.problems.push_back(where + ": no setting is named " + std::string(name));
+      continue;
+    }
+    SettingSource source{SettingSource::kFile, number};
+    bool seen = false;
+    for (const GivenSetting& given : settings.given) {
+      if (given.name != name) continue;
+      seen = true;
+      if (given.source.kind == SettingSource::kFile)
+        settings.problems.push_back(where + " sets " + std::string(name) + " again (" +
+                                    SourceName(given.source) + " did) and is ignored");
+    }
+    if (seen || value.empty()) continue;
+    if (value.find('\0') != std::string_view::npos) {
+      settings.problems.push_back(where + " holds a NUL byte and is ignored");
+      continue;
+    }
+    Take(settings, name, value, source);
+  }
+}
+
+}  // namespace
+
+const std::array<BoardSetting, 6> kBoardSettings = {{
+    {kDrivePrefix, "not mapped", true, false, Drive,
+     [](const BoardSettings& s, char drive) {
+       const std::string* directory = s.Drive(drive);
+       return directory ? std::optional(*directory) : std::nullopt;
+     }},
+    {"VELLAMORINTH_LOG", "none", false, false, Log,
+     [](const BoardSettings& s, char) { return Present(s.log); }},
+    {"VELLAMORINTH_LOCK_SECONDS", "30", false, true, LockSeconds,
+     [](const BoardSettings& s, char) {
+       return std::optional(std::to_string(s.lock_limit.count()));
+     }},
+    {"VELLAMORINTH_CHARSET", "the locale's", false, false, CharsetSetting,
+     [](const BoardSettings& s, char) {
+       return s.charset ? std::optional(std::string(CharsetName(*s.charset))) : std::nullopt;
+     }},
+    {"VELLAMORINTH_DISPLAY_FORMAT", "at", false, false, Format,
+     [](const BoardSettings& s, char) {
+       return std::optional(std::string(DisplayFormatName(s.display_format)));
+     }},
+    {"VELLAMORINTH_DISPLAY_EXTENSION", "the format's own", false, false, Extension,
+     [](const BoardSettings& s, char) { return Present(s.display_extension); }},
+}};
+
+void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings) {
+  size_t equals = entry.find('=');
+  std::string_view name = entry.substr(0, equals);
+  std::string_view value = equals == std::string_view::npos ? "" : entry.substr(equals + 1);
+  if (!Find(name)) {
+    settings.problems.push_back("the environment's " + std::string(name) + " names no setting");
+    return;
+  }
+  // The first of two entries of one name is the one getenv() finds.
+  if (value.empty() || Given(settings, name)) return;
+  Take(settings, name, value, {SettingSource::kEnvironment});
+}
+
+void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
+                      BoardSettings& settings) {
+  if (outcome != OpenOutcome::kOpened) {
+    settings.problems.push_back(std::string(kBoardSettingsFile) +
+                                (outcome == OpenOutcome::kNotRegular
+                                     ? " is not a regular file"
+                                     : std::string(" cannot be read: ") + std::strerror(errno)) +
+                                "; only the environment's settings are used");
+    return;
+  }
+  std::string text;
+  uint8_t buffer[4096];
+  try {
+    while (size_t n = file.ReadAt(buffer, static_cast<off_t>(text.size()), path))
+      text.append(reinterpret_cast<const char*>(buffer), n);
+  } catch (const Failure& failure) {
+    settings.problems.push_back(std::string(failure.what()) +
+                                "; only the environment's settings are used");
+    return;
+  }
+  ReadFile(text, settings);
+}
+
+const std::string* BoardSettings::Drive(char letter) const {
+  for (const auto& [drive, directory] : drives) {
+    if (drive == letter) return &directory;
+  }
+  return nullptr;
+}
+
+std::string SourceName(const SettingSource& source) {
+  switch (source.kind) {
+    case SettingSource::kEnvironment:
+      return "environment";
+    case SettingSource::kFile:
+      return std::string(kBoardSettingsFile) + " line " + std::to_string(source.line);
+    case SettingSource::kDefault:
+      break;
+  }
+  return "default";
+}
+
+std::vector<std::string> SettingProblems(const BoardSettings& settings) {
+  std::vector<std::string> problems;
+  for (const GivenSetting& given : settings.given) {
+    if (!given.problem.empty())
+      problems.push_back(given.name + "=" + given.value + " (" + SourceName(given.source) +
+                         ") is ignored: " + given.problem + "; " +
+                         std::string(Find(given.name)->first->default_shown) + " is used");
+  }
+  problems.insert(problems.end(), settings.problems.begin(), settings.problems.end());
+  return problems;
+}
+
+std::string_view CharsetName(Charset charset) {
+  switch (charset) {
+    case Charset::kLatin1:
+      return "latin1";
+    case Charset::kLatin9:
+      return "latin9";
+    case Charset::kAscii:
+      return "ascii";
+    case Charset::kCp437:
+      return "cp437";
+    case Charset::kUtf8:
+      break;
+  }
+  return "utf-8";
+}
+
+std::string_view DisplayFormatName(DisplayFormat format) {
+  switch (format) {
+    case DisplayFormat::kAnsi:
+      return "ansi";
+    case DisplayFormat::kCtrlA:
+      return "ctrl-a";
+    case DisplayFormat::kPlain:
+      return "plain";
+    case DisplayFormat::kAt:
+      break;
+  }
+  return "at";
+}
+
+std::string DisplayExtension(const BoardSettings& settings) {
+  if (!settings.display_extension.empty()) return settings.display_extension;
+  switch (settings.display_format) {
+    case DisplayFormat::kAnsi:
+      return "ANS";
+    case DisplayFormat::kCtrlA:
+      return "MSG";
+    case DisplayFormat::kPlain:
+      return "ASC";
+    case DisplayFormat::kAt:
+      break;
+  }
+  return "BBS";
+}
+
+}  // namespace vella::host
