@@ -9,11 +9,6 @@
 namespace vella {
 namespace {
 
-// PC colour numbers put red in bit 2 and blue in bit 0; ANSI the other way.
-int AnsiColor(int pc_color) {
-  return ((pc_color & 1) << 2) | (pc_color & 2) | ((pc_color & 4) >> 2);
-}
-
 // A control sequence is put together here and appended whole: one append
 // costs as much as a few characters' worth of formatting.
 class Sequence {

@@ -22,6 +22,12 @@ inline constexpr uint8_t Attribute(int foreground, int background) {
   return static_cast<uint8_t>((background << 4) | foreground);
 }
 
+// The ANSI number of PC colour 0 to 7: PC colour numbers put red in bit 2
+// and blue in bit 0, ANSI the other way.
+inline constexpr int AnsiColor(int pc_color) {
+  return ((pc_color & 1) << 2) | (pc_color & 2) | ((pc_color & 4) >> 2);
+}
+
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = Attribute(7, 0);

@@ -45,17 +45,20 @@ Parsed CharsetSetting(std::string_view value, char, BoardSettings& settings) {
   return std::nullopt;
 }
 
-constexpr DisplayFormat kFormats[] = {DisplayFormat::kAt, DisplayFormat::kAnsi,
-                                      DisplayFormat::kCtrlA, DisplayFormat::kPlain};
+// Each format's name and its file's own extension, in the enum's order.
+struct FormatNames {
+  std::string_view name;
+  std::string_view extension;
+};
+constexpr FormatNames kFormats[] = {
+    {"at", "BBS"}, {"ansi", "ANS"}, {"ctrl-a", "MSG"}, {"plain", "ASC"}};
+static_assert(std::size(kFormats) == static_cast<size_t>(DisplayFormat::kPlain) + 1);
 
 Parsed Format(std::string_view value, char, BoardSettings& settings) {
-  for (DisplayFormat format : kFormats) {
-    if (EqualsIgnoringCase(value, DisplayFormatName(format))) {
-      settings.display_format = format;
-      return std::nullopt;
-    }
-  }
-  return "not one of at, ansi, ctrl-a and plain";
+  std::optional<DisplayFormat> format = DisplayFormatNamed(value);
+  if (!format) return "not one of at, ansi, ctrl-a and plain";
+  settings.display_format = *format;
+  return std::nullopt;
 }
 
 Parsed Extension(std::string_view value, char, BoardSettings& settings) {
@@ -252,33 +255,31 @@ std::string_view CharsetName(Charset charset) {
   return "utf-8";
 }
 
+std::string_view SettingsFileLineName(std::string_view line) {
+  line = TrimmedBlanks(line);
+  size_t equals = line.find('=');
+  if (line.empty() || line[0] == '#' || equals == std::string_view::npos) return {};
+  return TrimmedBlanks(line.substr(0, equals));
+}
+
 std::string_view DisplayFormatName(DisplayFormat format) {
-  switch (format) {
-    case DisplayFormat::kAnsi:
-      return "ansi";
-    case DisplayFormat::kCtrlA:
-      return "ctrl-a";
-    case DisplayFormat::kPlain:
-      return "plain";
-    case DisplayFormat::kAt:
-      break;
+  return kFormats[static_cast<size_t>(format)].name;
+}
+
+std::string_view DisplayFormatExtension(DisplayFormat format) {
+  return kFormats[static_cast<size_t>(format)].extension;
+}
+
+std::optional<DisplayFormat> DisplayFormatNamed(std::string_view name) {
+  for (size_t i = 0; i < std::size(kFormats); ++i) {
+    if (EqualsIgnoringCase(name, kFormats[i].name)) return static_cast<DisplayFormat>(i);
   }
-  return "at";
+  return std::nullopt;
 }
 
 std::string DisplayExtension(const BoardSettings& settings) {
   if (!settings.display_extension.empty()) return settings.display_extension;
-  switch (settings.display_format) {
-    case DisplayFormat::kAnsi:
-      return "ANS";
-    case DisplayFormat::kCtrlA:
-      return "MSG";
-    case DisplayFormat::kPlain:
-      return "ASC";
-    case DisplayFormat::kAt:
-      break;
-  }
-  return "BBS";
+  return std::string(DisplayFormatExtension(settings.display_format));
 }
 
 }  // namespace vella::host

@@ -96,7 +96,16 @@ void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings);
 void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
                       BoardSettings& settings);
 
+// The name a line of the settings file sets, the blanks around it dropped
+// as the reading drops them; empty for a blank line, a comment and a line
+// that is not NAME=value.
+std::string_view SettingsFileLineName(std::string_view line);
+
+// A format's name as the setting spells it, and its file's own extension.
 std::string_view DisplayFormatName(DisplayFormat format);
+std::string_view DisplayFormatExtension(DisplayFormat format);
+// The format named `name` (letter case aside); none for no format's name.
+std::optional<DisplayFormat> DisplayFormatNamed(std::string_view name);
 // The extension the display file takes: the one set, or the format's own.
 std::string DisplayExtension(const BoardSettings& settings);
 

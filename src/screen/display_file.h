@@ -3,17 +3,19 @@
 #define VELLA_SCREEN_DISPLAY_FILE_H_
 
 #include <string>
+#include <string_view>
 
 #include "record/config_record.h"
 
 namespace vella {
 
 // The display file's full DOS name: the trimmed display directory, a "\"
-// unless it ends in one, the trimmed hello name and ".BBS", letters as typed.
-// Fails (general kind) on an empty directory, and on a hello name that is
-// empty or holds a wildcard: such a name does not name the one display file.
-std::string DisplayFilePath(const ConfigRecord& record);
-// The name for the record of the run.
+// unless it ends in one, the trimmed hello name, "." and `extension`, letters
+// as typed. Fails (general kind) on an empty directory, and on a hello name
+// that is empty or holds a wildcard: such a name does not name the one
+// display file.
+std::string DisplayFilePath(const ConfigRecord& record, std::string_view extension);
+// The name for the record of the run, with the board's extension.
 std::string DisplayFilePath();
 // Hands "del " and the display file's name to the command interpreter, and
 // logs what came of it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/failure.h"
 #include "record/config_record.h"
@@ -55,6 +56,23 @@ TEST_F(DisplayFileTest, BuildsTheNameFromTheTrimmedFields) {
   Config = ConfigRecord{};
   Config.HelloName = "HELLO1";
   EXPECT_EQ(DisplayFilePath(), std::string(40, '\0') + "\\HELLO1.BBS");
+}
+
+TEST_F(DisplayFileTest, TheExtensionIsTheBoardsFormats) {
+  Config.DisplayDir = "C:\\DISP";
+  Config.HelloName = "HELLO1";
+  const std::vector<std::string> cases[] = {
+      {},
+      {"VELLAMORINTH_DISPLAY_FORMAT=ansi"},
+      {"VELLAMORINTH_DISPLAY_FORMAT=ctrl-a"},
+      {"VELLAMORINTH_DISPLAY_FORMAT=plain", "VELLAMORINTH_DISPLAY_EXTENSION=gr1"}};
+  const char* names[] = {"C:\\DISP\\HELLO1.BBS", "C:\\DISP\\HELLO1.ANS", "C:\\DISP\\HELLO1.MSG",
+                         "C:\\DISP\\HELLO1.gr1"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(names[i]);
+    testing::ScopedBoardSettings board(cases[i]);
+    EXPECT_EQ(DisplayFilePath(), names[i]);
+  }
 }
 
 TEST_F(DisplayFileTest, EmptyFieldsAndWildcardsFail) {

@@ -8,12 +8,15 @@
 
 #include "console/output.h"
 #include "console/run_end.h"
+#include "console/screen_state.h"
 #include "console/wait.h"
+#include "host/board.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/signals.h"
 #include "record/config_record.h"
+#include "screen/display_codes.h"
 #include "screen/display_file.h"
 #include "text/cp437.h"
 
@@ -161,16 +164,17 @@ Art DrawArt() {
   return art;
 }
 
-// A colour code and the screen column from which it holds.
+// A colour and the screen column from which it holds.
 struct Stretch {
   int column;
-  std::string_view code;
+  uint8_t attribute;
 };
 
-constexpr std::string_view kFrameColour = "@0E@";
+constexpr uint8_t kFrameColour = Attribute(14, 0);
 
 std::vector<Stretch> ColourStretches(int art_row) {
-  constexpr std::string_view kGreen = "@0A@", kCyan = "@0B@", kMagenta = "@0D@";
+  constexpr uint8_t kGreen = Attribute(10, 0), kCyan = Attribute(11, 0),
+                    kMagenta = Attribute(13, 0);
   if (art_row <= 3) return {{1, kFrameColour}, {4, kGreen}};
   if (art_row <= 5) return {{1, kFrameColour}, {4, kGreen}, {23, kCyan}};
   if (art_row == 6) return {{1, kFrameColour}, {23, kCyan}};
@@ -178,35 +182,37 @@ std::vector<Stretch> ColourStretches(int art_row) {
   return {{1, kFrameColour}, {9, kMagenta}};
 }
 
-void AppendCp437(std::string& out, std::u32string_view text) {
+DisplayToken Cp437Text(std::u32string_view text) {
+  std::string out;
   for (char32_t c : text) {
     std::optional<uint8_t> byte = UnicodeToCp437(c);
     if (!byte) Fail("a character code page 437 lacks");
     out += static_cast<char>(*byte);
   }
+  return DisplayToken::Text(out);
 }
-
-void EndLine(std::string& out) { out += "\r\n"; }
 
 }  // namespace
 
-std::string WinningScreenBytes(const ConfigRecord& record) {
-  std::string out;
-  out += "@CLS@@07@@1F@";
-  out += std::string(5, ' ');
-  out += "@1C@";
-  out += kTitle;
-  out += std::string(4, ' ');
-  out += kCredit;
-  out += std::string(3, ' ');
-  out += "@0F@ ";
-  EndLine(out);
+DisplayTokens WinningScreenTokens(const ConfigRecord& record) {
+  using T = DisplayToken;
+  DisplayTokens out = {
+      T::Clear(),
+      T::Colour(Attribute(7, 0)),
+      T::Colour(Attribute(15, 1)),
+      T::Text(std::string(5, ' ')),
+      T::Colour(Attribute(12, 1)),
+      T::Text(std::string(kTitle) + std::string(4, ' ') + std::string(kCredit) +
+              std::string(3, ' ')),
+      T::Colour(Attribute(15, 0)),
+      T::Text(" "),
+      T::LineEnd(),
+  };
 
   auto frame_line = [&](char32_t left, char32_t right) {
-    out += kFrameColour;
-    AppendCp437(out, U" ");
-    AppendCp437(out, std::u32string(1, left) + std::u32string(75, U'─') + right);
-    EndLine(out);
+    out.push_back(T::Colour(kFrameColour));
+    out.push_back(Cp437Text(U" " + std::u32string(1, left) + std::u32string(75, U'─') + right));
+    out.push_back(T::LineEnd());
   };
   frame_line(U'┌', U'┐');
   Art art = DrawArt();
@@ -219,23 +225,27 @@ std::string WinningScreenBytes(const ConfigRecord& record) {
       size_t from = static_cast<size_t>(stretches[i].column - 1);
       size_t to = i + 1 < stretches.size() ? static_cast<size_t>(stretches[i + 1].column - 1)
                                            : cells.size();
-      out += stretches[i].code;
-      AppendCp437(out, std::u32string_view(cells).substr(from, to - from));
+      out.push_back(T::Colour(stretches[i].attribute));
+      out.push_back(Cp437Text(std::u32string_view(cells).substr(from, to - from)));
     }
-    out += kFrameColour;
-    AppendCp437(out, U"│");
-    EndLine(out);
+    out.push_back(T::Colour(kFrameColour));
+    out.push_back(Cp437Text(U"│"));
+    out.push_back(T::LineEnd());
   }
   frame_line(U'└', U'┘');
 
   for (const FixedText<kBottomLineSize>& line : record.BottomLines) {
-    out += std::string(8, ' ');
-    out += line.Text();  // as stored: NUL bytes and "@" codes included
-    EndLine(out);
+    out.push_back(T::Text(std::string(8, ' ')));
+    out.push_back(T::SysopText(line.Text()));  // as stored: NUL bytes and codes included
+    out.push_back(T::LineEnd());
   }
-  out += "@PAUSE@";
-  EndLine(out);
+  out.push_back(T::Pause());
+  out.push_back(T::LineEnd());
   return out;
+}
+
+std::string WinningScreenBytes(const ConfigRecord& record, DisplayFormat format) {
+  return Encode(WinningScreenTokens(record), format);
 }
 
 void MakeWinningScreen() {
@@ -256,7 +266,8 @@ void MakeWinningScreen() {
   // Any reason it cannot be made, a missing directory included, is a failure
   // of the general kind.
   std::string path = host::HostPath(DisplayFilePath());
-  host::ReplaceFile(path, WinningScreenBytes(Config), "the display file");
+  host::ReplaceFile(path, WinningScreenBytes(Config, host::Board().display_format),
+                    "the display file");
   LogCallEvent("winning screen written to " + path);
   if (interrupted) std::rethrow_exception(interrupted);
   EndRun();  // the end of the run closes every other file

@@ -6,15 +6,19 @@
 #include <string>
 
 #include "record/config_record.h"
+#include "screen/display_codes.h"
 
 namespace vella {
 
 // Shows its message, pauses, writes the display file and ends the run.
 [[noreturn]] void MakeWinningScreen();
 
-// The display file's bytes for `record`: 21 lines, each ending in CR LF, the
-// bottom ones taken from the record as they stand.
-std::string WinningScreenBytes(const ConfigRecord& record);
+// The winning screen for `record`: 21 lines, the bottom ones the record's
+// text as it stands.
+DisplayTokens WinningScreenTokens(const ConfigRecord& record);
+// Its display file's bytes in `format`.
+std::string WinningScreenBytes(const ConfigRecord& record,
+                               DisplayFormat format = DisplayFormat::kAt);
 
 }  // namespace vella
 

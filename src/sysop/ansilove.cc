@@ -31,7 +31,7 @@ Ansilove Ansilove::Load(const char* soname) {
   LookUp(handle, soname, "ansilove_init", library.init_);
   LookUp(handle, soname, "ansilove_error", library.error_);
   LookUp(handle, soname, "ansilove_loadfile", library.loadfile_);
-  LookUp(handle, soname, "ansilove_pcboard", library.pcboard_);
+  LookUp(handle, soname, "ansilove_binary", library.binary_);
   LookUp(handle, soname, "ansilove_clean", library.clean_);
   return library;
 }
@@ -41,7 +41,7 @@ Ansilove::Ansilove(Ansilove&& other) noexcept
       init_(other.init_),
       error_(other.error_),
       loadfile_(other.loadfile_),
-      pcboard_(other.pcboard_),
+      binary_(other.binary_),
       clean_(other.clean_) {}
 
 Ansilove::~Ansilove() {

@@ -63,8 +63,9 @@ class Ansilove {
   int LoadFile(ansilove::Context* context, const char* path) const {
     return loadfile_(context, path);
   }
-  int Pcboard(ansilove::Context* context, ansilove::Options* options) const {
-    return pcboard_(context, options);
+  // Draws screen memory: a character and an attribute for each cell.
+  int Binary(ansilove::Context* context, ansilove::Options* options) const {
+    return binary_(context, options);
   }
   int Clean(ansilove::Context* context) const { return clean_(context); }
 
@@ -75,7 +76,7 @@ class Ansilove {
   int (*init_)(ansilove::Context*, ansilove::Options*) = nullptr;
   char* (*error_)(ansilove::Context*) = nullptr;
   int (*loadfile_)(ansilove::Context*, const char*) = nullptr;
-  int (*pcboard_)(ansilove::Context*, ansilove::Options*) = nullptr;
+  int (*binary_)(ansilove::Context*, ansilove::Options*) = nullptr;
   int (*clean_)(ansilove::Context*) = nullptr;
 };
 

@@ -9,9 +9,9 @@
 
 namespace vella::sysop {
 
-// Draws `pcboard` (see PcboardForm) as a PNG and replaces `path` with it.
-// Fails with a description when it cannot.
-void WritePng(const Ansilove& ansilove, std::string_view pcboard, const std::string& path);
+// Draws `screen_memory` (see ScreenMemory), 80 columns wide, as a PNG and
+// replaces `path` with it. Fails with a description when it cannot.
+void WritePng(const Ansilove& ansilove, std::string_view screen_memory, const std::string& path);
 
 }  // namespace vella::sysop
 

@@ -1,21 +1,27 @@
-// The winning screen as a caller sees it: the display file's codes acted on
-// for a terminal, or turned into the form libansilove's PCBoard renderer reads.
+// The winning screen as a caller sees it: its tokens drawn on the console,
+// as every run's screen is, or as text for a pipe.
 #ifndef VELLA_SYSOP_PREVIEW_H_
 #define VELLA_SYSOP_PREVIEW_H_
 
 #include <string>
-#include <string_view>
+
+#include "screen/display_codes.h"
 
 namespace vella::sysop {
 
-// UTF-8 for a terminal: @XY@ as the PC's colours (when `colour`), @CLS@ as a
-// clear of the screen (when `colour`: only a terminal is cleared), @PAUSE@
-// and CR dropped. Every byte of code page 437 shows as its glyph, the
-// control range too, so nothing in the file acts on the terminal.
-std::string PreviewText(std::string_view display_file, bool colour, bool linux_console);
+// Draws `tokens` on the current console: colours (without the bright
+// background, which the console lacks), clears, text and line ends as the
+// console's screen operations take them; a pause is not waited for.
+void DrawDisplayTokens(const DisplayTokens& tokens);
 
-// @XY@ as @XXY, @PAUSE@ dropped; @CLS@ and everything else as it stands.
-std::string PcboardForm(std::string_view display_file);
+// The screen memory `tokens` leave on an 80x25 console: for each cell its
+// code page 437 character and its attribute, row by row, down to the last
+// row they reached.
+std::string ScreenMemory(const DisplayTokens& tokens);
+
+// The text of `tokens` as UTF-8, one line a line end; every byte of code
+// page 437 as its glyph, the control range too, so nothing acts on a terminal.
+std::string PreviewText(const DisplayTokens& tokens);
 
 }  // namespace vella::sysop
 

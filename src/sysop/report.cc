@@ -18,8 +18,12 @@
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/file_system.h"
+#include "host/letter_case.h"
 #include "record/config_file.h"
+#include "screen/display_codes.h"
 #include "screen/display_file.h"
+#include "screen/winning_screen.h"
+#include "sysop/board_file.h"
 #include "sysop/board_listing.h"
 #include "text/blanks.h"
 #include "text/escape.h"
@@ -224,6 +228,39 @@ void CheckShownToCallers(const ConfigRecord& record, const RecordField& field,
         " nothing a caller's terminal acts on"));
 }
 
+// What the board's display format asks of the bottom lines, and a screen of
+// another format's name that no run will remove.
+void CheckDisplayForm(const ConfigRecord& record, std::vector<Finding>& findings) {
+  host::DisplayFormat format = host::Board().display_format;
+  std::string extension = host::DisplayExtension(host::Board());
+  std::string_view name = host::DisplayFormatName(format);
+  for (size_t k = 0; k < kBottomLineCount; ++k) {
+    size_t column = FindCodeByte(record.BottomLines[k].Text(), format);
+    if (column == std::string::npos) continue;
+    findings.push_back(Problem("bottom line " + std::to_string(k + 1) + " holds " +
+                               std::string(FormatInfo(format).code_byte->name) + " at column " +
+                               std::to_string(column + 1) + ", which the " + std::string(name) +
+                               " format reads as a code: callers do not see it as written; set "
+                               "bottom-line-" +
+                               std::to_string(k + 1) + "=..."));
+  }
+  for (const DisplayFormatInfo& other : DisplayFormats()) {
+    std::string_view other_extension = host::DisplayFormatExtension(other.format);
+    if (host::EqualsIgnoringCase(other_extension, extension)) continue;
+    try {
+      std::string path = host::HostPath(DisplayFilePath(record, other_extension));
+      std::optional<std::string> bytes = ReadRegularFile(path);
+      if (bytes && *bytes == WinningScreenBytes(record, other.format))
+        findings.push_back(Warning(VisibleHost(path) + " is a winning screen in the " +
+                                   std::string(host::DisplayFormatName(other.format)) +
+                                   " format, left by a change of format: no run removes it; "
+                                   "delete it"));
+    } catch (const Failure&) {
+      // No name, no path or no file to read: the display file's own findings say why.
+    }
+  }
+}
+
 }  // namespace
 
 Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
@@ -287,7 +324,7 @@ Countdown CallsUntilWinningScreen(const ConfigRecord& record) {
 DisplayFileInfo LocateDisplayFile(const ConfigRecord& record) {
   DisplayFileInfo info;
   try {
-    info.dos = DisplayFilePath(record);
+    info.dos = DisplayFilePath(record, host::DisplayExtension(host::Board()));
     info.path = host::HostPath(*info.dos);
     struct stat status {};
     info.exists = stat(info.path->c_str(), &status) == 0;
@@ -365,6 +402,7 @@ std::vector<Finding> CheckBoard(const ConfigRecord& record, const std::string& r
   findings.push_back(CheckCountdown(record));
   DisplayFileInfo info = LocateDisplayFile(record);
   CheckDisplayFile(info, findings);
+  CheckDisplayForm(record, findings);
   if (info.exists && !CallsUntilWinningScreen(record).screen_up)
     findings.push_back(Warning("the display file " + VisibleHost(*info.path) +
                                " exists now: the writing run replaces it, and the lucky call "

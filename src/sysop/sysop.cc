@@ -10,14 +10,20 @@
 #include <optional>
 #include <vector>
 
+#include "console/console.h"
 #include "host/board.h"
+#include "host/board_settings.h"
 #include "host/failure.h"
+#include "host/letter_case.h"
 #include "host/signals.h"
+#include "host/terminal.h"
 #include "host/terminal_profile.h"
 #include "host/unwind.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
+#include "screen/display_codes.h"
 #include "screen/winning_screen.h"
+#include "sysop/board_file.h"
 #include "sysop/png.h"
 #include "sysop/preview.h"
 #include "sysop/record_access.h"
@@ -44,9 +50,10 @@ constexpr std::string_view kUsage =
     "Commands:\n"
     "  show [--json]          print every setting and where the display file is\n"
     "  check                  say what the next runs will need, one finding a line\n"
-    "  preview [--raw | --png FILE]\n"
+    "  preview [--format F] [--raw | --png FILE]\n"
     "                         show the winning screen the next writing run writes\n"
-    "  set NAME=VALUE...      change settings, keeping every other byte\n"
+    "  set [--force] NAME=VALUE...\n"
+    "                         change settings, keeping every other byte\n"
     "  help COMMAND           more about one command\n"
     "\n"
     "Options:\n"
@@ -132,7 +139,7 @@ std::string ShowHelp() {
 
 std::string SetHelp() {
   std::string text =
-      "Usage: vellamorinth-sysop set NAME=VALUE...\n"
+      "Usage: vellamorinth-sysop set [--force] NAME=VALUE...\n"
       "\n"
       "Changes single settings and keeps every other byte of the file, the bytes\n"
       "after the record too. Names: ";
@@ -162,7 +169,14 @@ std::string SetHelp() {
   text +=
       " Numbers are whole numbers from -2147483648 to 2147483647.\n"
       "One bad argument and nothing is written (exit status 2). A missing record\n"
-      "is created with zero bytes first, as the menu would.\n";
+      "is created with zero bytes first, as the menu would.\n"
+      "\n"
+      "display-format (at, ansi, ctrl-a or plain) and display-extension (three\n"
+      "letters or digits) are the board's, written to vellamorinth.conf beside\n"
+      "the record. While the winning screen is up they are refused, as the lucky\n"
+      "call removes it under the name it has then; --force sets them anyway. A\n"
+      "bottom line that holds a byte the board's format reads as a code (ESC in\n"
+      "ansi, Ctrl-A in ctrl-a) is refused.\n";
   return text;
 }
 
@@ -189,14 +203,16 @@ constexpr CommandHelp kCommandHelp[] = {
      "Exit status 1 when a problem is found (or there is no record); warnings\n"
      "alone exit 0.\n"},
     {"preview",
-     "Usage: vellamorinth-sysop preview [--raw | --png FILE]\n"
+     "Usage: vellamorinth-sysop preview [--format F] [--raw | --png FILE]\n"
      "\n"
      "Shows the winning screen the next writing run would write from the record,\n"
-     "as a caller's terminal shows it: colour codes as the PC's colours, code page\n"
-     "437 in the terminal's characters, @CLS@ as a clear. To a pipe, a terminal\n"
-     "without colour, or with NO_COLOR, plain text.\n"
+     "as a caller's terminal shows it, drawn as a counted run draws its screen:\n"
+     "colour codes as the PC's colours, code page 437 in the terminal's character\n"
+     "set, @CLS@ as a clear, cut to a window smaller than 80x25. To a pipe, a\n"
+     "terminal without colour, or with NO_COLOR, plain text.\n"
      "Nothing is written to the display directory.\n"
      "\n"
+     "--format F the screen in format F (at, ansi, ctrl-a, plain), not the board's\n"
      "--raw      the display file's exact bytes on standard output\n"
      "--png FILE the screen drawn as a picture (needs libansilove1 installed)\n"},
     {"set", nullptr, SetHelp},
@@ -242,7 +258,9 @@ struct Options {
   bool version = false;
   bool json = false;
   bool raw = false;
+  bool force = false;
   std::optional<std::string> png;
+  std::optional<std::string> format;
   std::vector<std::string> words;  // the command and its arguments
 };
 
@@ -271,6 +289,12 @@ Options ParseOptions(std::span<const std::string> arguments) {
       options.directory = value("--dir");
     } else if (argument.starts_with("--dir=")) {
       options.directory = argument.substr(6);
+    } else if (argument == "--force") {
+      options.force = true;
+    } else if (argument == "--format") {
+      options.format = value("--format");
+    } else if (argument.starts_with("--format=")) {
+      options.format = argument.substr(9);
     } else if (argument == "--png") {
       options.png = value("--png");
     } else if (argument.starts_with("--png=")) {
@@ -290,13 +314,19 @@ const CommandHelp* FindHelp(std::string_view command) {
 }
 
 // Options that belong to other commands are a mistake, not something to ignore.
-void AllowOnly(const Options& options, std::string_view command, bool json, bool raw, bool png) {
+struct Allowed {
+  bool json = false, raw = false, png = false, format = false, force = false;
+};
+
+void AllowOnly(const Options& options, std::string_view command, Allowed allowed) {
   auto refuse = [&](bool given, std::string_view option) {
     if (given) throw UsageError(std::string(option) + " does not go with " + std::string(command));
   };
-  refuse(options.json && !json, "--json");
-  refuse(options.raw && !raw, "--raw");
-  refuse(options.png.has_value() && !png, "--png");
+  refuse(options.json && !allowed.json, "--json");
+  refuse(options.raw && !allowed.raw, "--raw");
+  refuse(options.png.has_value() && !allowed.png, "--png");
+  refuse(options.format.has_value() && !allowed.format, "--format");
+  refuse(options.force && !allowed.force, "--force");
 }
 
 void NoArguments(const Options& options) {
@@ -347,27 +377,134 @@ int Check(const Printer& print) {
   return problem ? 1 : 0;
 }
 
+// Drawn as every run draws its screen, on a terminal that shows colour:
+// clipped to a smaller window, painted where the terminal would show its own
+// background.
+void ShowOnTerminal(const DisplayTokens& tokens) {
+  host::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+  Console console(terminal);
+  ConsoleScope scope(console);
+  DrawDisplayTokens(tokens);
+  console.Finish();
+  terminal.Write("\x1b[0m");  // the shell's prompt in the terminal's own colours again
+}
+
 int Preview(const Options& options, const Printer& print) {
   if (options.raw && options.png) throw UsageError("--raw and --png do not go together");
+  DisplayFormat format = host::Board().display_format;
+  if (options.format) {
+    std::optional<DisplayFormat> named = host::DisplayFormatNamed(*options.format);
+    if (!named)
+      throw UsageError("--format " + VisibleHost(*options.format) +
+                       " names no display format (at, ansi, ctrl-a, plain)");
+    format = *named;
+  }
   // Before the record is read: without the library nothing else matters.
   std::optional<Ansilove> ansilove;
   if (options.png) ansilove.emplace(Ansilove::Load());
-  std::string bytes = WinningScreenBytes(ReadRecord());
+  ConfigRecord record = ReadRecord();
+  DisplayTokens shown = AsCallerSees(WinningScreenTokens(record), format);
   if (options.raw) {
-    print.Bytes(bytes);
+    print.Bytes(WinningScreenBytes(record, format));
   } else if (options.png) {
-    WritePng(*ansilove, PcboardForm(bytes), *options.png);
+    WritePng(*ansilove, ScreenMemory(shown), *options.png);
+  } else if (print.colour()) {
+    std::fflush(stdout);
+    ShowOnTerminal(shown);
   } else {
-    print.Out(PreviewText(bytes, print.colour(), print.linux_console()));
+    print.Out(PreviewText(shown));
   }
   return 0;
 }
 
+// The board settings `set` takes besides the record's fields, by the names
+// of their variables.
+struct BoardSettingName {
+  std::string_view name;
+  std::string_view variable;
+};
+constexpr BoardSettingName kBoardSettingNames[] = {
+    {"display-format", "VELLAMORINTH_DISPLAY_FORMAT"},
+    {"display-extension", "VELLAMORINTH_DISPLAY_EXTENSION"},
+};
+
+// A value for the board setting `variable`, parsed by its own rules into
+// `settings`; a refused one is a usage error.
+void ParseBoardSetting(std::string_view variable, const std::string& value,
+                       host::BoardSettings& settings) {
+  for (const host::BoardSetting& setting : host::kBoardSettings) {
+    if (setting.name != variable) continue;
+    if (std::optional<std::string> problem = setting.parse(value, '\0', settings))
+      throw UsageError(std::string(variable) + "=" + VisibleHost(value) + ": " + *problem);
+    return;
+  }
+  Fail("no board setting " + std::string(variable));
+}
+
+// Refuses a bottom line that holds a byte `format` reads as a code.
+void RefuseCodeBytes(const ConfigRecord& record, DisplayFormat format, size_t line) {
+  size_t column = FindCodeByte(record.BottomLines[line].Text(), format);
+  if (column == std::string::npos) return;
+  throw UsageError("bottom-line-" + std::to_string(line + 1) + " holds " +
+                   std::string(FormatInfo(format).code_byte->name) + " at column " +
+                   std::to_string(column + 1) + ", which the " +
+                   std::string(host::DisplayFormatName(format)) +
+                   " format reads as a code; nothing is written");
+}
+
 int Set(const Options& options, const Printer& print) {
+  std::vector<std::string> fields;
+  std::vector<std::pair<std::string_view, std::string>> board;  // variable, value
+  host::BoardSettings next = host::Board();
+  for (const std::string& argument : std::span(options.words).subspan(1)) {
+    const BoardSettingName* setting = nullptr;
+    for (const BoardSettingName& s : kBoardSettingNames) {
+      if (argument.starts_with(std::string(s.name) + "=")) setting = &s;
+    }
+    if (setting == nullptr) {
+      fields.push_back(argument);
+      continue;
+    }
+    std::string value = argument.substr(setting->name.size() + 1);
+    ParseBoardSetting(setting->variable, value, next);
+    board.emplace_back(setting->variable, value);
+  }
   std::vector<std::string> warnings;
-  std::vector<Change> changes = ParseSettings(std::span(options.words).subspan(1), warnings);
+  std::vector<Change> changes;
+  if (!fields.empty() || board.empty()) changes = ParseSettings(fields, warnings);
+  const host::BoardSettings& now = host::Board();
+  bool form_changes =
+      next.display_format != now.display_format ||
+      !host::EqualsIgnoringCase(host::DisplayExtension(next), host::DisplayExtension(now));
+  for (const auto& [variable, value] : board) {
+    for (const host::GivenSetting& given : now.given) {
+      if (given.name == variable && given.source.kind == host::SettingSource::kEnvironment)
+        warnings.push_back(std::string(variable) + " is set in this environment, and wins over " +
+                           host::kBoardSettingsFile);
+    }
+  }
   for (const std::string& warning : warnings) print.Say("warning: " + warning);
-  UpdateRecord([&](ConfigRecord& record) { ApplyChanges(changes, record); });
+  UpdateRecord([&](ConfigRecord& record) {
+    // The lucky call removes the screen under the name the board has now.
+    if (form_changes && !options.force && CallsUntilWinningScreen(record).screen_up) {
+      DisplayFileInfo up = LocateDisplayFile(record);
+      if (up.exists)
+        throw UsageError("the winning screen " + VisibleHost(*up.path) +
+                         " is up, and the lucky call removes it under that name; set the "
+                         "display format after the lucky call, or give --force");
+    }
+    ConfigRecord before = record;
+    ApplyChanges(changes, record);
+    for (size_t k = 0; k < kBottomLineCount; ++k) {
+      if (form_changes || record.BottomLines[k] != before.BottomLines[k])
+        RefuseCodeBytes(record, next.display_format, k);
+    }
+    for (const auto& [variable, value] : board) {
+      bool format = variable == kBoardSettingNames[0].variable;
+      WriteBoardSetting(host::kBoardSettingsFile, variable,
+                        format ? host::DisplayFormatName(next.display_format) : value);
+    }
+  });
   return 0;
 }
 
@@ -396,7 +533,7 @@ int Dispatch(const Options& options, std::string_view version, Printer& print) {
   if (options.words.empty()) throw UsageError("no command given");
   const std::string& command = options.words[0];
   if (command == "help") {
-    AllowOnly(options, command, false, false, false);
+    AllowOnly(options, command, {});
     return Help(options, print);
   }
   if (FindHelp(command) == nullptr) throw UsageError("no command is named " + VisibleHost(command));
@@ -409,21 +546,21 @@ int Dispatch(const Options& options, std::string_view version, Printer& print) {
     print = Printer(host::DescribeTerminal(environ, host::Board().charset));
   }
   if (command == "show") {
-    AllowOnly(options, command, true, false, false);
+    AllowOnly(options, command, {.json = true});
     NoArguments(options);
     return Show(options, print);
   }
   if (command == "check") {
-    AllowOnly(options, command, false, false, false);
+    AllowOnly(options, command, {});
     NoArguments(options);
     return Check(print);
   }
   if (command == "preview") {
-    AllowOnly(options, command, false, true, true);
+    AllowOnly(options, command, {.raw = true, .png = true, .format = true});
     NoArguments(options);
     return Preview(options, print);
   }
-  AllowOnly(options, command, false, false, false);
+  AllowOnly(options, command, {.force = true});
   return Set(options, print);
 }
 

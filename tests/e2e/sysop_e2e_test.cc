@@ -8,11 +8,14 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "host/board_settings.h"
 #include "host/file_system.h"
 #include "record/config_record.h"
 #include "screen/winning_screen.h"
@@ -184,7 +187,7 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
                              "  VELLAMORINTH_DISPLAY_FORMAT     at (default)\n"
                              "  VELLAMORINTH_DISPLAY_EXTENSION  the format's own (default)\n");
   EXPECT_EQ(Sysop({"help", "set"}).output,
-            "Usage: vellamorinth-sysop set NAME=VALUE...\n"
+            "Usage: vellamorinth-sysop set [--force] NAME=VALUE...\n"
             "\n"
             "Changes single settings and keeps every other byte of the file, the bytes\n"
             "after the record too. Names: bbs-name, sysop-name, total-calls, lucky-call,\n"
@@ -193,7 +196,14 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
             "bottom line) with a warning; bottom lines have a to z upper-cased, as the\n"
             "menu stores them. Numbers are whole numbers from -2147483648 to 2147483647.\n"
             "One bad argument and nothing is written (exit status 2). A missing record\n"
-            "is created with zero bytes first, as the menu would.\n");
+            "is created with zero bytes first, as the menu would.\n"
+            "\n"
+            "display-format (at, ansi, ctrl-a or plain) and display-extension (three\n"
+            "letters or digits) are the board's, written to vellamorinth.conf beside\n"
+            "the record. While the winning screen is up they are refused, as the lucky\n"
+            "call removes it under the name it has then; --force sets them anyway. A\n"
+            "bottom line that holds a byte the board's format reads as a code (ESC in\n"
+            "ansi, Ctrl-A in ctrl-a) is refused.\n");
 }
 
 TEST_F(SysopTest, CallsUntilTheWinningScreenWrapAt32Bits) {
@@ -539,12 +549,160 @@ TEST_F(SysopTest, PreviewOnATerminalShowsTheColoursAndGlyphs) {
   }
 }
 
+// A terminal with a light background shows its own colour wherever a cell
+// is not painted, and one narrower than the page must not wrap it.
+TEST_F(SysopTest, PreviewPaintsEveryCellAndIsClippedToTheWindow) {
+  ConfigRecord record = ReadyRecord();
+  record.BottomLines[5] = "@1F@ON BLUE";
+  WriteRecord(record);
+  auto preview = [&](int rows, int columns, const char* term) {
+    return std::make_unique<PtySession>(
+        SessionOptions{.args = {"preview"},
+                       .cwd = dir.path(),
+                       .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
+                       .rows = rows,
+                       .columns = columns,
+                       .term = term,
+                       .program = VELLA_SYSOP_BINARY,
+                       .clean_env = true});
+  };
+  std::unique_ptr<PtySession> full = preview(25, 80, "xterm");
+  ASSERT_TRUE(full->WaitForExit());
+  EXPECT_EQ(full->Cell(20, 9).background, 1);  // the sysop's own code acts
+  for (auto [rows, columns, term] :
+       {std::tuple{25, 80, "xterm"}, {25, 80, "screen"}, {20, 60, "xterm"}, {20, 60, "screen"}}) {
+    SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " " + term);
+    std::unique_ptr<PtySession> session = preview(rows, columns, term);
+    ASSERT_TRUE(session->WaitForExit());
+    EXPECT_EQ(session->ExitStatus(), 0);
+    for (int r = 1; r <= rows; ++r) {
+      for (int c = 1; c <= columns; ++c) {
+        CellInfo cell = session->Cell(r, c), expected = full->Cell(r, c);
+        ASSERT_FALSE(cell.default_background) << r << "," << c;
+        ASSERT_EQ(cell.character, expected.character) << r << "," << c;
+        ASSERT_EQ(cell.foreground, expected.foreground) << r << "," << c;
+        ASSERT_EQ(cell.background, expected.background) << r << "," << c;
+      }
+    }
+  }
+}
+
 TEST_F(SysopTest, PreviewPngDrawsAPicture) {
   WriteRecord(ReadyRecord());
   PlainRun run = Sysop({"preview", "--png", "screen.png"});
   EXPECT_EQ(run.exit_status, 0) << run.errors;
-  EXPECT_EQ(dir.Read("screen.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  std::string png = dir.Read("screen.png");
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // 80 columns and the page's 21 rows, 8x16 pixels each.
+  EXPECT_EQ(png.substr(16, 8), "\0\0\x02\x80\0\0\x01\x50"s);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{kRecord, "c", "screen.png"}));
+}
+
+// The board's display format, as show names it and preview writes it.
+TEST_F(SysopTest, ShowAndPreviewFollowTheDisplayFormat) {
+  WriteRecord(ReadyRecord());
+  dir.Write("vellamorinth.conf", "VELLAMORINTH_DISPLAY_FORMAT=ctrl-a\n");
+  PlainRun show = Sysop({"show"});
+  EXPECT_NE(show.output.find("Display file (DOS):   C:\\DISP\\HELLO1.MSG\n"), std::string::npos)
+      << show.output;
+  EXPECT_NE(
+      show.output.find("  VELLAMORINTH_DISPLAY_FORMAT     ctrl-a (vellamorinth.conf line 1)\n"),
+      std::string::npos)
+      << show.output;
+  PlainRun json = Sysop({"show", "--json"},
+                        {"VELLAMORINTH_DISPLAY_FORMAT=ansi", "VELLAMORINTH_DISPLAY_EXTENSION=gr1"});
+  EXPECT_NE(json.output.find("  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.gr1\",\n"),
+            std::string::npos)
+      << json.output;
+  EXPECT_NE(json.output.find("\"VELLAMORINTH_DISPLAY_FORMAT\": {\"value\": \"ansi\", \"source\": "
+                             "\"environment\""),
+            std::string::npos)
+      << json.output;
+  dir.Write("vellamorinth.conf", "");
+  for (DisplayFormat format :
+       {DisplayFormat::kAnsi, DisplayFormat::kCtrlA, DisplayFormat::kPlain}) {
+    std::string name(host::DisplayFormatName(format));
+    SCOPED_TRACE(name);
+    std::string expected = WinningScreenBytes(ReadyRecord(), format);
+    EXPECT_EQ(Sysop({"preview", "--raw"}, {"VELLAMORINTH_DISPLAY_FORMAT=" + name}).output,
+              expected);
+    EXPECT_EQ(Sysop({"preview", "--raw", "--format", name}).output, expected);
+  }
+  PlainRun bad = Sysop({"preview", "--format=html"});
+  EXPECT_EQ(bad.exit_status, 2);
+  EXPECT_NE(bad.errors.find("names no display format (at, ansi, ctrl-a, plain)"), std::string::npos)
+      << bad.errors;
+}
+
+// A byte the board's format reads as a code has no place in a bottom line:
+// set refuses it, check finds it where another way put it there.
+TEST_F(SysopTest, ABottomLineCodeByteOfTheFormatIsRefusedAndFound) {
+  struct Case {
+    const char* format;
+    const char* typed;  // UTF-8: U+2190 is ESC's glyph, U+263A Ctrl-A's
+    const char* stored;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"at", "\u2190[2J \u263A", "\x1b[2J \x01", false},
+      {"ansi", "\u2190[2J", "\x1b[2J", true},
+      {"ansi", "\u263AHI", "\x01HI", false},
+      {"ctrl-a", "\u263AHI", "\x01HI", true},
+      {"ctrl-a", "\u2190[2J", "\x1b[2J", false},
+      {"plain", "\u2190[2J \u263A", "\x1b[2J \x01", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.typed);
+    WriteRecord(ReadyRecord());
+    std::vector<std::string> env = {"VELLAMORINTH_DISPLAY_FORMAT="s + c.format};
+    const std::string before = dir.Read(kRecord);
+    PlainRun set = Sysop({"set", "bottom-line-2="s + c.typed}, env);
+    EXPECT_EQ(set.exit_status, c.refused ? 2 : 0) << set.errors;
+    if (c.refused) {
+      EXPECT_EQ(dir.Read(kRecord), before);
+      EXPECT_NE(set.errors.find("bottom-line-2 holds "), std::string::npos) << set.errors;
+    }
+    ConfigRecord record = ReadyRecord();
+    record.BottomLines[1] = c.stored;
+    WriteRecord(record);
+    PlainRun check = Sysop({"check"}, env);
+    bool found = check.output.find("problem: bottom line 2 holds ") != std::string::npos;
+    EXPECT_EQ(found, c.refused) << check.output;
+    if (c.refused) {
+      EXPECT_EQ(check.exit_status, 1);
+    }
+  }
+}
+
+// While the screen is up the lucky call removes it under the name the board
+// has then: a change of format waits for it, unless forced; a screen left
+// under the old name is found.
+TEST_F(SysopTest, AChangeOfFormatWhileTheScreenIsUp) {
+  ConfigRecord record = ReadyRecord();
+  record.TotalCalls = 19;  // the lucky call is next
+  WriteRecord(record);
+  dir.Write("c/DISP/HELLO1.BBS", WinningScreenBytes(record));
+  PlainRun refused = Sysop({"set", "display-format=ansi"});
+  EXPECT_EQ(refused.exit_status, 2);
+  EXPECT_NE(refused.errors.find("HELLO1.BBS is up"), std::string::npos) << refused.errors;
+  EXPECT_FALSE(dir.Exists("vellamorinth.conf"));
+
+  dir.Write("vellamorinth.conf", "# the board\nVELLAMORINTH_DRIVE_C=/srv\n");
+  PlainRun forced = Sysop({"--force", "set", "display-format=ANSI", "lucky-call=30"});
+  EXPECT_EQ(forced.exit_status, 0) << forced.errors;
+  EXPECT_EQ(dir.Read("vellamorinth.conf"),
+            "# the board\nVELLAMORINTH_DRIVE_C=/srv\nVELLAMORINTH_DISPLAY_FORMAT=ansi\n");
+  EXPECT_EQ(RecordInFile(dir.Read(kRecord)).LuckyCall, 30);
+
+  PlainRun check = Sysop({"check"});  // the format as vellamorinth.conf has it now
+  EXPECT_NE(check.output.find("warning: " + (dir / "c/DISP/HELLO1.BBS").string() +
+                              " is a winning screen in the at format, left by a change of "
+                              "format"),
+            std::string::npos)
+      << check.output;
+  dir.Write("c/DISP/HELLO1.BBS", "the sysop's own hello screen");
+  check = Sysop({"check"});
+  EXPECT_EQ(check.output.find("left by a change of format"), std::string::npos) << check.output;
 }
 
 TEST_F(SysopTest, HelpAndVersion) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
@@ -20,6 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using namespace std::string_literals;
 
 constexpr char kMessage[] = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
 
@@ -118,6 +120,62 @@ TEST_F(WinningScreenE2eTest, WrittenBeforeTheLuckyCallRemovedOnItThenLeftAlone) 
   EXPECT_EQ(after.LuckyCall, 100);
   EXPECT_EQ(after.HelloName.Text(), "HELLO1  ");
   EXPECT_EQ(board.List(), removed);
+}
+
+// Each format's file has a name of its own; the board's other screens, of
+// the other formats' names, stay whatever the run does.
+TEST_F(WinningScreenE2eTest, EachFormatWritesAndRemovesItsOwnNameOnly) {
+  struct Case {
+    std::vector<std::string> env;
+    const char* file;  // as found or created
+    DisplayFormat format;
+    const char* settings_file = nullptr;  // vellamorinth.conf beside the record
+  };
+  const Case cases[] = {
+      {{}, "hello1.bbs", DisplayFormat::kAt},
+      {{"VELLAMORINTH_DISPLAY_FORMAT=ansi"}, "hello1.ans", DisplayFormat::kAnsi},
+      {{"VELLAMORINTH_DISPLAY_FORMAT=CTRL-A"}, "hello1.msg", DisplayFormat::kCtrlA},
+      {{"VELLAMORINTH_DISPLAY_FORMAT=plain"}, "hello1.asc", DisplayFormat::kPlain},
+      {{"VELLAMORINTH_DISPLAY_FORMAT=ansi", "VELLAMORINTH_DISPLAY_EXTENSION=gr1"},
+       "HELLO1.gr1",
+       DisplayFormat::kAnsi},
+      {{}, "hello1.msg", DisplayFormat::kCtrlA, "VELLAMORINTH_DISPLAY_FORMAT=ctrl-a\n"},
+  };
+  const std::vector<std::string> own = {"hello1.bbs", "hello1.ans", "hello1.msg", "hello1.asc"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(board / "bbs");
+    for (const std::string& name : own) board.Write("bbs/disp/" + name, "the sysop's own");
+    std::filesystem::remove(board / "work/vellamorinth.conf");
+    if (c.settings_file) board.Write("work/vellamorinth.conf", c.settings_file);
+    WriteRecord(98, 100);
+    for (int run = 0; run < 2; ++run) {
+      PtySession session(Run(c.env));
+      if (run == 0) {
+        ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+        ASSERT_TRUE(WaitForRawMode(session));
+        session.Send(" ");
+      }
+      ASSERT_TRUE(session.WaitForExit());
+      EXPECT_EQ(session.ExitStatus(), 0);
+      std::set<std::string> expected;
+      for (const std::string& name : own) {
+        if (name != c.file) {
+          EXPECT_EQ(board.Read("bbs/disp/" + name), "the sysop's own") << name;
+        }
+        expected.insert("bbs/disp/" + name);
+      }
+      if (run == 0) {
+        expected.insert("bbs/disp/"s + c.file);
+        EXPECT_EQ(board.Read("bbs/disp/"s + c.file), WinningScreenBytes(ReadRecord(), c.format));
+      } else {
+        expected.erase("bbs/disp/"s + c.file);
+      }
+      expected.insert({"bbs", "bbs/disp", "work", RecordPath("work")});
+      if (c.settings_file) expected.insert("work/vellamorinth.conf");
+      EXPECT_EQ(board.List(), expected) << "run " << run;
+    }
+  }
 }
 
 TEST_F(WinningScreenE2eTest, AKeyEndsThePauseAtOnce) {
