@@ -1,10 +1,10 @@
 // The display file's name from any DisplayDir and HelloName bytes, then the
 // host file it stands for, over a small fixed tree with drive C: mapped to
 // one of its directories. Checked: the name is built as the rule says or
-// refused; the host path keeps the name's components one for one (each as
-// typed or an entry that differs only in case), with "." and ".." resolved
-// inside the drive and never leading out of it; unmapped drives and NUL
-// bytes are refused. Only reads the file system.
+// refused (a hello name is one base name); the host path keeps the name's components one for one
+// (each as typed or an entry that differs only in case), with "." and ".." resolved inside the
+// drive and never leading out of it; unmapped drives and NUL bytes are refused. Only reads the file
+// system.
 //
 // Input: 40 bytes of DisplayDir, then 8 of HelloName (zeros for what is
 // missing).
@@ -72,7 +72,9 @@ std::string_view Trimmed(std::string_view text) {
 std::optional<std::string> ExpectedName(std::string_view directory, std::string_view hello) {
   std::string dir(Trimmed(directory));
   std::string base(Trimmed(hello));
-  if (dir.empty() || base.empty() || base.find_first_of("*?") != std::string::npos) return {};
+  // One DOS base name: no wildcard, nothing that leads elsewhere or adds an
+  // extension.
+  if (dir.empty() || base.empty() || base.find_first_of("*?\\/:.") != std::string::npos) return {};
   if (dir.back() != '\\') dir += '\\';
   return dir + base + ".BBS";
 }

@@ -6,10 +6,14 @@
 
 #include "app/main_flow.h"
 #include "host/board.h"
+#include "host/file.h"
 #include "host/signals.h"
 #include "host/terminal.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed descriptor would be the next file's,
+  // and what the run writes to the terminal would land in the record.
+  vella::host::OpenStandardDescriptors();
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   vella::host::HoldSignals();
   // The board's settings before the terminal, whose charset is one of them.

@@ -21,24 +21,21 @@ namespace {
 
 void CountCall() {
   ClearScreen();
-  OpenConfigFile();
-  ReadConfigRecord();
+  ConfigFile file = ConfigFile::OpenForUpdate();
+  Config = file.Read();
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
-  WriteCallCount();
-  const bool writes = Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1);
-  // Before the record is let go: the lucky call, which may count next, must
-  // find the writer at work and wait for it.
-  if (writes) LockDisplayFile();
-  CloseConfigFile();
+  file.WriteCallCount(Config.TotalCalls);
+  file.Close();
   SetColor(11, 0);
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
-  if (writes) {
+  if (Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1)) {
     MakeWinningScreen();
   } else if (Config.TotalCalls == Config.LuckyCall) {
-    LockDisplayFile();  // a writer still in its pause finishes first
     RemoveWinningScreen();
+  } else if (JustAfterTheLuckyCall(Config)) {
+    RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
   }
   host::ThrowIfTerminated();
 }
@@ -134,7 +131,6 @@ int RunProgram(host::Terminal& terminal, std::span<const std::string_view> argum
     // The report itself could not be shown: the terminal is gone.
     log_failure(failure);
   }
-  CloseAllFiles();
   try {
     console.Finish();
   } catch (const Failure& failure) {

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "console/output.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
+#include "host/file.h"
 #include "host/letter_case.h"
 #include "host/process.h"
 
@@ -34,8 +36,6 @@ std::string HowItEnded(const std::string& path, host::ProcessEnd end) {
 }
 
 std::string RunInterpreter(const std::string& interpreter, std::string_view command_line) {
-  // An argument ends at its first NUL: such a line cannot be handed over whole.
-  if (command_line.find('\0') != std::string_view::npos) Fail("a command line holds a NUL byte");
   std::string path = host::HostPath(interpreter);
 
   Console& console = CurrentConsole();
@@ -56,24 +56,28 @@ std::string Say(std::string_view message) {
   return std::string(message);
 }
 
-// Deletes exactly the file `name` names: no wildcard is expanded, a link
-// itself goes (never what it points to), and a directory is never removed
-// (unlink refuses one).
+std::string Because(std::string_view cause) { return " (" + std::string(cause) + ")"; }
+
+// Deletes exactly the one regular file `name` names, inside its drive: no
+// wildcard is expanded, and a link, a FIFO, a device or a directory stays
+// where it is, as does anything a link leads to. The caller sees what DOS
+// would say; the cause is for the log.
 std::string Delete(std::string_view name) {
   if (!host::DriveIsMapped(name)) {
     return Say("Invalid drive specification");
   }
-  std::string path = host::HostPath(name);
-  if (unlink(path.c_str()) == 0) return "";
-  switch (errno) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
+  switch (host::RemoveRegularFile(host::HostPlace(name))) {
+    case host::Removal::kRemoved:
+      return "";
+    case host::Removal::kMissing:
       return Say("File not found");
-    default:
-      return Say("Access denied");
+    case host::Removal::kNotRegular:
+      return Say("Access denied") + Because("not a regular file");
+    case host::Removal::kRefused:
+      break;
   }
+  std::string cause = std::strerror(errno);
+  return Say("Access denied") + Because(cause);
 }
 
 // Stands in for \COMMAND.COM: the one command this program gives it.
@@ -91,6 +95,8 @@ std::string RunBuiltIn(std::string_view command_line) {
 std::string RunCommand(std::string_view command_line) {
   if (command_line.size() > kLongestCommandLine)
     Fail("command line longer than " + std::to_string(kLongestCommandLine) + " characters");
+  // The interpreter reads a line up to its first NUL, as C strings end.
+  command_line = command_line.substr(0, command_line.find('\0'));
   if (std::optional<std::string> interpreter = InterpreterName()) {
     return RunInterpreter(*interpreter, command_line);
   }

@@ -17,9 +17,10 @@ inline constexpr size_t kLongestCommandLine = 124;
 // arguments "/C" and the line, on the same terminal, and waited for. Without
 // one, the program's own interpreter carries out "del NAME" for exactly the
 // one file NAME, never expanding a wildcard, and shows its messages on the
-// console. No shell is involved either way. Returns what the interpreter
-// said: the built-in one's message (empty when it had none to give), or how
-// COMSPEC's program ended.
+// console. No shell is involved either way. The line ends at a NUL byte, as
+// the interpreter reads it. Returns what the interpreter said: the built-in
+// one's message (empty when it had none to give) with the cause of a failed
+// deletion, or how COMSPEC's program ended.
 std::string RunCommand(std::string_view command_line);
 
 // The DOS name of the interpreter RunCommand starts: the first environment

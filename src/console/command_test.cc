@@ -47,6 +47,13 @@ TEST_F(CommandTest, TheBuiltInDeletesExactlyTheOneFileNamed) {
   for (const char* file : kFiles) disk.Write(file, "x");
   disk.Write("target.bbs", "x");
   std::filesystem::create_symlink(disk / "target.bbs", disk / "disp/link.bbs");
+  ASSERT_EQ(mkfifo((disk / "disp/fifo.bbs").c_str(), 0600), 0);
+  // A directory link out of the drive, and one that stays inside it.
+  TempDir outside;
+  outside.Write("x.bbs", "x");
+  std::filesystem::create_symlink(outside.path(), disk / "out");
+  disk.Write("in/x.bbs", "x");
+  std::filesystem::create_symlink("../in", disk / "disp/in");
   struct Case {
     std::string line;
     std::string gone;  // the one file that goes; empty: none
@@ -64,7 +71,11 @@ TEST_F(CommandTest, TheBuiltInDeletesExactlyTheOneFileNamed) {
       {"del C:\\a`touch Q`&|>x\\H.BBS", "a`touch Q`&|>x/H.BBS", ""},
       {"del C:\\DISP\\GONE.BBS", "", "File not found"},
       {"del C:\\NODIR\\GONE.BBS", "", "File not found"},
-      {"del C:\\DISP\\LINK.BBS", "disp/link.bbs", ""},  // the link, not what it names
+      // Only a regular file: never a link, nor what it names, nor a FIFO.
+      {"del C:\\DISP\\LINK.BBS", "", "Access denied"},
+      {"del C:\\DISP\\FIFO.BBS", "", "Access denied"},
+      {"del C:\\OUT\\X.BBS", "", "Access denied"},  // out of the drive
+      {"del C:\\DISP\\IN\\X.BBS", "in/x.bbs", ""},
       {"del Q:\\DISP\\HELLO2.BBS", "", "Invalid drive specification"},
       {"del C:\\DISP", "", "Access denied"},  // never a directory
       {"del C:\\DISP\\", "", "Access denied"},
@@ -80,6 +91,8 @@ TEST_F(CommandTest, TheBuiltInDeletesExactlyTheOneFileNamed) {
     bool there = c.gone.empty() || disk.Exists(c.gone);
     ASSERT_TRUE(there);
     MoveCursor(row, 1);
+    WriteText(std::string(30, ' '), kNoLineEnd);  // what an earlier case showed here
+    MoveCursor(row, 1);
     RunCommand(c.line);
     if (!c.gone.empty()) {
       EXPECT_FALSE(disk.Exists(c.gone));
@@ -94,6 +107,9 @@ TEST_F(CommandTest, TheBuiltInDeletesExactlyTheOneFileNamed) {
   }
   EXPECT_TRUE(disk.Exists("disp"));
   EXPECT_TRUE(disk.Exists("target.bbs"));
+  EXPECT_TRUE(std::filesystem::is_symlink(disk / "disp/link.bbs"));
+  EXPECT_TRUE(disk.Exists("disp/fifo.bbs"));
+  EXPECT_TRUE(outside.Exists("x.bbs"));
   EXPECT_FALSE(disk.Exists("PWNED"));
   EXPECT_FALSE(disk.Exists("P"));
   EXPECT_FALSE(disk.Exists("Q"));
@@ -115,16 +131,18 @@ TEST_F(CommandTest, ALineOverA124CharactersFailsAndRunsNothing) {
   EXPECT_EQ(RowText(1, 1, 10), std::string(10, ' '));
 }
 
-TEST_F(CommandTest, NamesThatNameNoHostFileFail) {
+// The interpreter reads the line up to a NUL byte; ".." never leads out of
+// the drive.
+TEST_F(CommandTest, ANulEndsTheLineAndNoNameLeavesItsDrive) {
   disk.Write("disp/hello1.bbs", "x");
-  const std::string cases[] = {std::string("del C:\\DISP\\HELLO1.BBS\0", 23),
-                               std::string("del C:\\DISP\\HEL\0LO1.BBS", 24),
-                               "del C:\\..\\DISP\\HELLO1.BBS"};
-  for (const std::string& line : cases) {
-    SCOPED_TRACE(line);
-    EXPECT_THROW(RunCommand(line), Failure);
-  }
+  disk.Write("disp/hel", "x");
+  RunCommand(std::string("del C:\\DISP\\HEL\0LO1.BBS", 24));
+  EXPECT_FALSE(disk.Exists("disp/hel"));
   EXPECT_TRUE(disk.Exists("disp/hello1.bbs"));
+  EXPECT_THROW(RunCommand("del C:\\..\\DISP\\HELLO1.BBS"), Failure);
+  RunCommand(std::string("del C:\\DISP\\HELLO1.BBS\0", 23));
+  EXPECT_FALSE(disk.Exists("disp/hello1.bbs"));
+  EXPECT_EQ(RowText(1, 1, 14), std::string(14, ' '));
 }
 
 TEST_F(CommandTest, ComspecStartsThatProgramWithTheLineAsOneArgument) {
@@ -135,6 +153,8 @@ TEST_F(CommandTest, ComspecStartsThatProgramWithTheLineAsOneArgument) {
   WriteText("before", kNoLineEnd);
   const std::string line = "del C:\\X & rm -rf ~; $(touch P) `touch Q` | > \"'*";
   RunCommand(line);
+  EXPECT_EQ(disk.Read("record"), "[/C][" + line + "]from the run");
+  RunCommand(line + std::string("\0 rest", 6));  // as far as the NUL
   EXPECT_EQ(disk.Read("record"), "[/C][" + line + "]from the run");
   EXPECT_TRUE(disk.Exists("x.bbs"));  // the built-in did not run
   EXPECT_FALSE(disk.Exists("P"));
@@ -163,9 +183,6 @@ TEST_F(CommandTest, AnInterpreterThatCannotStartFails) {
     EXPECT_THROW(RunCommand("del C:\\X.BBS"), Failure);
     EXPECT_TRUE(terminal.raw);
   }
-  ScopedEnv comspec{"COMSPEC", WriteRecorder("recorder").c_str()};
-  EXPECT_THROW(RunCommand(std::string("del C:\\X\0.BBS", 13)), Failure);
-  EXPECT_FALSE(disk.Exists("record"));
 }
 
 TEST_F(CommandTest, WhatAnInterpreterWroteIsNeitherOverwrittenNorDrawnOver) {

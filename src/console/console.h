@@ -11,7 +11,7 @@
 
 #include "console/keyboard_buffer.h"
 #include "console/renderer.h"
-#include "console/screen_state.h"
+#include "console/console_state.h"
 #include "host/terminal.h"
 
 namespace vella {

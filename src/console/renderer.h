@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen_state.h"
+#include "console/console_state.h"
 #include "host/terminal.h"
 
 namespace vella {

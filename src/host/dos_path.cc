@@ -44,21 +44,23 @@ std::string DriveVariable(char drive) {
   return std::string("VELLAMORINTH_DRIVE_") + UpperAtoZ(drive);
 }
 
-std::string HostPath(std::string_view dos_name) {
+std::string HostPath(std::string_view dos_name) { return HostPlace(dos_name).Joined(); }
+
+Place HostPlace(std::string_view dos_name) {
   if (dos_name.find('\0') != std::string_view::npos) Fail("a file name holds a NUL byte");
 
-  std::string path;  // the directory resolved so far; empty: the working directory
+  Place place;
   bool on_drive = false;
   if (HasDrive(dos_name)) {
     const char* directory = DriveDirectory(dos_name[0]);
     if (directory == nullptr)
       Fail("drive " + std::string(1, UpperAtoZ(dos_name[0])) + ": is not mapped; set " +
            DriveVariable(dos_name[0]));
-    path = directory;
+    place.root = directory;
     on_drive = true;
     dos_name.remove_prefix(2);
   } else if (!dos_name.empty() && IsSeparator(dos_name[0])) {
-    path = "/";
+    place.path = "/";
   }
 
   std::vector<std::string_view> parts;
@@ -71,10 +73,13 @@ std::string HostPath(std::string_view dos_name) {
     }
     parts.push_back(part);
   }
+  // Each component as the directory so far holds it.
   for (std::string_view part : parts) {
-    path = JoinPath(path, FindEntry(path, part).value_or(std::string(part)));
+    std::string entry = FindEntry(place.Joined(), part).value_or(std::string(part));
+    place.path = JoinPath(place.path, entry);
   }
-  return path.empty() ? "." : path;
+  if (place.path.empty()) place.path = ".";
+  return place;
 }
 
 }  // namespace vella::host

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/file.h"
+
 namespace vella::host {
 
 // The environment variable that maps `drive` (a letter, either case).
@@ -28,6 +30,10 @@ bool DriveIsMapped(std::string_view dos_name);
 // Fails (general kind) on a drive with no mapping, on ".." above a drive's
 // directory and on a name holding a NUL byte, which names no host file.
 std::string HostPath(std::string_view dos_name);
+// The same name as a place: with a drive, the path inside the drive's
+// directory, which the file operations never leave (a link that points out
+// of it is refused too); without one, the path as HostPath gives it.
+Place HostPlace(std::string_view dos_name);
 
 }  // namespace vella::host
 

@@ -31,7 +31,7 @@ std::string EventLine(std::string_view event, time_t when, pid_t pid) {
   std::string line = TimeStamp(when) + " vellamorinth[" + std::to_string(pid) + "]: ";
   for (char c : event) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
+    if (byte < 0x20 || byte >= 0x7F) {
       AppendHexEscape(line, byte);
     } else {
       line += c;

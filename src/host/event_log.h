@@ -12,9 +12,10 @@
 
 namespace vella::host {
 
-// "<local time, ISO 8601> vellamorinth[<pid>]: <event>" and a newline. A
-// control byte in `event` (a newline in a record's text, say) is shown as
-// \xNN, so an event is always one line.
+// "<local time, ISO 8601> vellamorinth[<pid>]: <event>" and a newline. Every
+// byte of `event` outside printable ASCII (a newline in a record's text, a C1
+// control, any code page 437 letter) is shown as \xNN, so an event is always
+// one line and nothing in it acts on a terminal that shows the log.
 std::string EventLine(std::string_view event, time_t when, pid_t pid);
 
 // Appends the event's line to the log with one write on a descriptor opened

@@ -1,8 +1,10 @@
 #include "host/event_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -27,10 +29,14 @@ TEST(EventLogTest, OneLineWithLocalTimeAndPid) {
        "1970-01-01T00:00:00+00:00 vellamorinth[42]: failure: cannot open\n"},
       {"EET-2", 1700000000, "x", "2023-11-15T00:13:20+02:00 vellamorinth[42]: x\n"},
       {"NST+3:30", 1700000000, "x", "2023-11-14T18:43:20-03:30 vellamorinth[42]: x\n"},
-      // A record's text may hold any byte: the event stays one line, and a
-      // DOS name keeps its backslashes.
-      {"UTC0", 0, "del C:\\A\nB\r\x1b[2J\x7f\x01 \xe9",
-       "1970-01-01T00:00:00+00:00 vellamorinth[42]: del C:\\A\\x0AB\\x0D\\x1B[2J\\x7F\\x01 \xe9\n"},
+      // A record's text may hold any byte: the event stays one line, nothing
+      // in it acts on a terminal (8-bit controls included), and a DOS name
+      // keeps its backslashes.
+      {"UTC0", 0,
+       "del C:\\A\nB\r\x1b[2J\x7f\x01 \xe9\x9b"
+       "2J\x80\x9f\xa0~",
+       "1970-01-01T00:00:00+00:00 vellamorinth[42]: "
+       "del C:\\A\\x0AB\\x0D\\x1B[2J\\x7F\\x01 \\xE9\\x9B2J\\x80\\x9F\\xA0~\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tz);
@@ -72,6 +78,27 @@ TEST(EventLogTest, AppendsToARegularFileAndOtherwiseDoesNothing) {
     LogEvent("not logged");
   }
   EXPECT_FALSE(dir.Exists("missing"));
+
+  // Only a regular file, however another kind is reached: a FIFO that has a
+  // reader, a pipe, standard error.
+  int fifo_reader = open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC), 0);
+  int saved_stderr = dup(2);
+  ASSERT_EQ(dup2(pipe_ends[1], 2), 2);
+  for (std::string name : {(dir / "fifo").string(), "/proc/self/fd/" + std::to_string(pipe_ends[1]),
+                           std::string("/dev/stderr")}) {
+    ScopedEnv set("VELLAMORINTH_LOG", name.c_str());
+    LogEvent("not logged");
+  }
+  dup2(saved_stderr, 2);
+  close(saved_stderr);
+  char byte;
+  EXPECT_LT(read(fifo_reader, &byte, 1), 1);
+  EXPECT_LT(read(pipe_ends[0], &byte, 1), 1);
+  close(fifo_reader);
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
 }
 
 }  // namespace

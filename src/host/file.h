@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vella::host {
 
@@ -83,21 +84,65 @@ enum class LockType {
 
 // Takes a lock on `length` bytes of `file` from `start` (a range past the
 // end of the file changes no byte of it), waiting at most the board's lock
-// limit: longer is a failure naming `what` and the file's path. False when
-// the file system has no locks. Locks are the process's: closing any
+// limit: longer is a failure naming `what` and the file's path, and so is a
+// lock the system refuses (ENOLCK). Locks are the process's: closing any
 // descriptor of the file lets go of all.
-bool LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,
+void LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type = LockType::kWrite);
-void UnlockRange(int fd, off_t start, off_t length);
 
-// Replaces the file `path` with `bytes`, so that a reader finds the old bytes
-// or the new ones, whole, and a crash leaves one of the two: written into a
-// temporary file beside it, put on disk, renamed over the name, and the
-// directory put on disk. `path` itself must be absent or a regular file (a
-// link is neither followed nor replaced); an existing one keeps its
-// permission bits. A failure (a full disk) leaves the old file and no
-// temporary one.
-void ReplaceFile(const std::string& path, std::string_view bytes, std::string_view what);
+// Descriptors 0, 1 and 2 that are closed are opened on /dev/null, so that no
+// file the program opens later takes their place (and the program's output).
+void OpenStandardDescriptors();
+
+// Where a file is: `path` inside the directory `root`, never outside it
+// (neither ".." nor a link leads out); without a root, `path` as it stands.
+struct Place {
+  std::string root{};
+  std::string path{};
+  // The host path, for messages and for what needs no confinement.
+  std::string Joined() const;
+};
+
+// The directory a place's file is in, opened for use with the *at() calls,
+// and the file's own name there (one component).
+struct Parent {
+  File directory;
+  std::string name;
+  std::string path;  // the file's, for failures
+};
+// Fails, naming `what`, when the directory cannot be reached, or lies
+// outside the place's root.
+Parent OpenParent(const Place& place, std::string_view what);
+
+// Replaces the file at `place` with `bytes`. Where the directory allows it,
+// a reader finds the old bytes or the new ones, whole, and a crash leaves one
+// of the two: written into a temporary file beside it, put on disk, renamed
+// over the name, and the directory put on disk; the new file keeps the old
+// one's mode, and its owner and group where this process may give them.
+// Where the directory does not (another user's directory, a sticky one), or
+// the file has other links that must see the new bytes too, the file is
+// rewritten in place. Either way a file this user may not write is a
+// failure. The name must be absent or a regular file (a link is neither
+// followed nor replaced). A failure (a full disk) leaves no temporary file;
+// the temporary files a killed writer left beside the file are removed.
+void ReplaceFile(const Place& place, std::string_view bytes, std::string_view what);
+
+// The temporary files ReplaceFile leaves when it is killed, beside the file
+// `name` in `directory`: their names.
+std::vector<std::string> StrayTemporaryFiles(const File& directory, std::string_view name);
+
+// The bytes of the regular file at `place` (a link is not followed), when it
+// holds at most `limit` of them; none otherwise, or when it cannot be read.
+std::optional<std::string> ReadRegularFile(const Place& place, size_t limit);
+
+enum class Removal {
+  kRemoved,
+  kMissing,     // nothing at the name (errno says why)
+  kNotRegular,  // a link, a FIFO, a device, a directory: left alone
+  kRefused,     // errno says why
+};
+// Deletes the regular file at `place` and nothing else.
+Removal RemoveRegularFile(const Place& place);
 
 // The entry of `directory` (empty: the working directory) that names `name`:
 // `name` itself when it exists, otherwise the first entry in byte order that

@@ -1,99 +1,81 @@
 #include "record/config_file.h"
 
+#include <errno.h>
 #include <fcntl.h>
 
 #include <algorithm>
-#include <string>
 
 #include "host/failure.h"
-#include "host/file.h"
-#include "record/config_record.h"
 
 namespace vella {
 namespace {
 
-// The one file a step of the run has open, so that the end of the run can
-// close it whichever way the run ends.
-host::File config_file;
-// The file stays open for the display file's lock: fcntl locks belong to the
-// process, and closing any descriptor of the file lets go of all of them.
-bool display_file_locked = false;
-
-// Record 1 as ReadConfigRecord found it.
-RecordBytes record_read{};
-
-// Past the record, so that taking it changes no byte of the file.
-constexpr off_t kDisplayFileLockOffset = static_cast<off_t>(kRecordSize);
-
 // How failures name the file.
-constexpr std::string_view kWhat = "the record";
+constexpr char kWhat[] = "the record";
 
-const host::File& OpenFile() {
-  if (!config_file.is_open()) Fail("the record is not open");
-  return config_file;
-}
-
-void Open() {
-  // Under its own name, as nearly always: one call. Otherwise under that
-  // name in other letters, or made new; any other failure is said there.
-  host::OpenOutcome outcome;
-  config_file = host::TryOpenRegularFile(std::string(kConfigFileName), O_RDWR, 0, outcome);
-  if (outcome == host::OpenOutcome::kOpened) return;
-  std::string name = host::FindEntry("", kConfigFileName).value_or(kConfigFileName);
-  config_file = host::OpenRegularFile(name, O_RDWR | O_CREAT, 0666, kWhat);
+void LockRecord(const host::File& file, host::LockType type,
+                host::TerminationDuringLock termination) {
+  host::LockRange(file, 0, static_cast<off_t>(kRecordSize), termination, kWhat, type);
 }
 
 }  // namespace
 
-void OpenConfigFile() {
-  Open();
-  LockRecord(config_file);
-}
+std::optional<std::string> FindConfigFile() { return host::FindEntry("", kConfigFileName); }
 
-// Several lines of a board run the program at once. The lock on record 1
-// makes each counted run's read, increment and write one step, so no call is
-// lost. A file system without locks still counts the call.
-void LockRecord(const host::File& file, bool shared) {
-  host::LockRange(file, 0, static_cast<off_t>(kRecordSize),
-                  host::TerminationDuringLock::kEndsTheWait, kWhat,
-                  shared ? host::LockType::kShared : host::LockType::kWrite);
-}
-
-void ReadConfigRecord() {
-  size_t length = OpenFile().ReadAt(record_read, 0, kWhat);
-  std::fill(record_read.begin() + length, record_read.end(), 0);  // a short file
-  Config = DecodeRecord(record_read);
-}
-
-void WriteConfigRecord() {
-  RecordBytes bytes = EncodeRecord(Config);
-  OpenFile().WriteAt(bytes, 0, kWhat);
-}
-
-void WriteCallCount() {
-  EncodeTotalCalls(record_read, Config.TotalCalls);
-  OpenFile().WriteAt(record_read, 0, kWhat);
-}
-
-void CloseConfigFile() {
-  if (!display_file_locked) {
-    config_file.SyncAndClose(kWhat);
-    return;
+ConfigFile ConfigFile::OpenForUpdate(host::TerminationDuringLock termination) {
+  // Under its own name, as nearly always: one call. Otherwise under that
+  // name in other letters, or made new; any other failure is said there.
+  host::OpenOutcome outcome;
+  host::File file = host::TryOpenRegularFile(kConfigFileName, O_RDWR, 0, outcome);
+  if (outcome != host::OpenOutcome::kOpened) {
+    std::string name = FindConfigFile().value_or(kConfigFileName);
+    file = host::OpenRegularFile(name, O_RDWR | O_CREAT, 0666, kWhat);
   }
-  OpenFile().Sync(kWhat);
-  host::UnlockRange(config_file.fd(), 0, static_cast<off_t>(kRecordSize));
+  LockRecord(file, host::LockType::kWrite, termination);
+  return ConfigFile(std::move(file));
 }
 
-void LockDisplayFile() {
-  if (!config_file.is_open()) Open();
-  host::LockRange(config_file, kDisplayFileLockOffset, 1, host::TerminationDuringLock::kWaitGoesOn,
-                  kWhat);
-  display_file_locked = true;
+ConfigFile ConfigFile::OpenForReading() {
+  std::optional<std::string> name = FindConfigFile();
+  if (!name)
+    Fail(std::string("no record ") + kConfigFileName +
+             " in this directory; vellamorinth SETUP or vellamorinth-sysop set makes one",
+         FailureKind::kFileNotFound);
+  host::OpenOutcome outcome;
+  host::File file = host::TryOpenRegularFile(*name, O_RDONLY, 0, outcome);
+  if (outcome == host::OpenOutcome::kRefused)
+    FailAt("cannot open " + std::string(kWhat), *name, errno);
+  // A FIFO or a device in the record's place would make open or read wait.
+  if (outcome == host::OpenOutcome::kNotRegular)
+    FailAt("cannot use " + std::string(kWhat), *name, "not a regular file");
+  LockRecord(file, host::LockType::kShared, host::TerminationDuringLock::kEndsTheWait);
+  return ConfigFile(std::move(file));
 }
 
-void CloseAllFiles() {
-  config_file.Close();
-  display_file_locked = false;
+ConfigRecord ConfigFile::Read() {
+  size_t length = file_.ReadAt(read_, 0, kWhat);
+  std::fill(read_.begin() + length, read_.end(), 0);  // a short file
+  return DecodeRecord(read_);
+}
+
+void ConfigFile::Write(const ConfigRecord& record) {
+  read_ = EncodeRecord(record);
+  file_.WriteAt(read_, 0, kWhat);
+  written_ = true;
+}
+
+void ConfigFile::WriteCallCount(int32_t total_calls) {
+  EncodeTotalCalls(read_, total_calls);
+  file_.WriteAt(read_, 0, kWhat);
+  written_ = true;
+}
+
+void ConfigFile::Close() {
+  if (written_) {
+    file_.SyncAndClose(kWhat);
+  } else {
+    file_.Close();
+  }
 }
 
 }  // namespace vella

@@ -19,8 +19,7 @@ using testing::TempDir;
 
 class ConfigFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { Config = ConfigRecord{}; }
-  void TearDown() override { CloseAllFiles(); }
+  static void Open() { ConfigFile::OpenForUpdate(); }
 
   // Runs `step` and returns the failure it ends with.
   template <typename Step>
@@ -41,14 +40,14 @@ class ConfigFileTest : public ::testing::Test {
 TEST_F(ConfigFileTest, ShortFileReadsZerosForWhatItLacksAndGrowsTo496) {
   std::string old = testing::PatternBytes(130);
   dir.Write(kConfigFileName, old);
-  OpenConfigFile();
-  ReadConfigRecord();
-  EXPECT_EQ(Config.TotalCalls, static_cast<uint8_t>(old[128]) | static_cast<uint8_t>(old[129])
+  ConfigFile file = ConfigFile::OpenForUpdate();
+  ConfigRecord record = file.Read();
+  EXPECT_EQ(record.TotalCalls, static_cast<uint8_t>(old[128]) | static_cast<uint8_t>(old[129])
                                                                     << 8);
-  EXPECT_EQ(Config.LuckyCall, 0);
-  for (const auto& line : Config.BottomLines) EXPECT_EQ(line.Text(), std::string(60, '\0'));
-  WriteConfigRecord();
-  CloseConfigFile();
+  EXPECT_EQ(record.LuckyCall, 0);
+  for (const auto& line : record.BottomLines) EXPECT_EQ(line.Text(), std::string(60, '\0'));
+  file.Write(record);
+  file.Close();
 
   std::string now = dir.Read(kConfigFileName);
   ASSERT_EQ(now.size(), kRecordSize);
@@ -57,10 +56,10 @@ TEST_F(ConfigFileTest, ShortFileReadsZerosForWhatItLacksAndGrowsTo496) {
 }
 
 TEST_F(ConfigFileTest, FullDiskFailsAtTheWrite) {
-  OpenConfigFile();
-  ReadConfigRecord();
+  ConfigFile file = ConfigFile::OpenForUpdate();
+  ConfigRecord record = file.Read();
   testing::ScopedFileSizeLimit full(100);
-  EXPECT_EQ(FailureOf(WriteConfigRecord).kind(), FailureKind::kOther);
+  EXPECT_EQ(FailureOf([&] { file.Write(record); }).kind(), FailureKind::kOther);
 }
 
 // A record reached through a link is used, but only a regular file holds
@@ -92,16 +91,14 @@ TEST_F(ConfigFileTest, OnlyARegularFileIsTheRecord) {
       std::filesystem::create_symlink(c.target, dir / kConfigFileName);
     }
     if (c.usable) {
-      OpenConfigFile();
-      ReadConfigRecord();
-      EXPECT_EQ(Config.TotalCalls, 7);
-      Config.TotalCalls = 8;
-      WriteConfigRecord();
-      CloseConfigFile();
+      ConfigFile file = ConfigFile::OpenForUpdate();
+      ConfigRecord record = file.Read();
+      EXPECT_EQ(record.TotalCalls, 7);
+      file.WriteCallCount(8);
+      file.Close();
     } else {
-      EXPECT_EQ(FailureOf(OpenConfigFile).kind(), FailureKind::kOther);
+      EXPECT_EQ(FailureOf(Open).kind(), FailureKind::kOther);
     }
-    CloseAllFiles();
   }
   shared.TotalCalls = 8;
   EXPECT_EQ(dir.Read(testing::RecordPath("elsewhere")), testing::RecordFileBytes(shared));
@@ -113,13 +110,13 @@ TEST_F(ConfigFileTest, UnusableDirectoryEntriesFail) {
     // A directory where the file should be.
     ScopedChdir into(dir / "sub");
     std::filesystem::create_directory(kConfigFileName);
-    EXPECT_EQ(FailureOf(OpenConfigFile).kind(), FailureKind::kOther);
+    EXPECT_EQ(FailureOf(Open).kind(), FailureKind::kOther);
   }
   // A directory where nothing may be created.
   std::filesystem::create_directory(dir / "locked");
   dir.MakeImmutable("locked");
   ScopedChdir into(dir / "locked");
-  EXPECT_EQ(FailureOf(OpenConfigFile).kind(), FailureKind::kOther);
+  EXPECT_EQ(FailureOf(Open).kind(), FailureKind::kOther);
   EXPECT_TRUE(std::filesystem::is_empty(dir / "locked"));
 }
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/screen_state.h"
+#include "console/console_state.h"
 #include "host/letter_case.h"
 #include "text/escape.h"
 

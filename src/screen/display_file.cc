@@ -1,24 +1,60 @@
 #include "screen/display_file.h"
 
+#include <errno.h>
+
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "console/command.h"
 #include "host/board.h"
+#include "host/dos_path.h"
 #include "host/event_log.h"
 #include "host/failure.h"
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 #include "text/blanks.h"
 
 namespace vella {
 
-std::string DisplayFilePath(const ConfigRecord& record, std::string_view extension) {
+std::optional<std::string> HelloNameProblem(std::string_view hello) {
+  hello = TrimBlanks(hello);
+  if (hello.empty()) return "no hello screen name is set";
+  if (hello.find_first_of("*?") != std::string_view::npos)
+    return "the hello screen name holds a wildcard";
+  // Anything more would name a file outside the display directory, or
+  // another extension.
+  if (hello.find_first_of("\\/:.") != std::string_view::npos)
+    return "the hello screen name is more than a name: it holds \\, /, : or .";
+  return std::nullopt;
+}
+
+namespace {
+
+// The display file's DOS name, or none and why.
+std::optional<std::string> NameOf(const ConfigRecord& record, std::string_view extension,
+                                  std::string& problem) {
   std::string directory(TrimBlanks(record.DisplayDir.Text()));
-  if (directory.empty()) Fail("no display directory is set");
+  if (directory.empty()) {
+    problem = "no display directory is set";
+    return std::nullopt;
+  }
   if (directory.back() != '\\') directory += '\\';
-  std::string base(TrimBlanks(record.HelloName.Text()));
-  if (base.empty()) Fail("no hello screen name is set");
-  if (base.find_first_of("*?") != std::string::npos) Fail("the hello screen name holds a wildcard");
-  return directory + base + "." + std::string(extension);
+  std::string hello = record.HelloName.Text();
+  if (std::optional<std::string> wrong = HelloNameProblem(hello)) {
+    problem = *wrong;
+    return std::nullopt;
+  }
+  return directory + std::string(TrimBlanks(hello)) + "." + std::string(extension);
+}
+
+}  // namespace
+
+std::string DisplayFilePath(const ConfigRecord& record, std::string_view extension) {
+  std::string problem;
+  std::optional<std::string> name = NameOf(record, extension, problem);
+  if (!name) Fail(problem);
+  return *name;
 }
 
 std::string DisplayFilePath() {
@@ -30,6 +66,61 @@ void RemoveWinningScreen() {
   std::string said = RunCommand(command_line);
   LogCallEvent(said.empty() ? "winning screen removed (" + command_line + ")"
                             : "winning screen removal (" + command_line + "): " + said);
+}
+
+std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
+  // Looked for on a few calls of every board, one never set up included: a
+  // name that no writer could have written to (a NUL byte ends it, as in a
+  // record of zero bytes) costs nothing more.
+  auto holds_nul = [](const auto& field) {
+    return std::find(field.bytes().begin(), field.bytes().end(), '\0') != field.bytes().end();
+  };
+  if (holds_nul(record.DisplayDir) || holds_nul(record.HelloName)) return std::nullopt;
+  std::string problem;
+  std::optional<std::string> name = NameOf(record, host::DisplayExtension(host::Board()), problem);
+  if (!name || !host::DriveIsMapped(*name)) return std::nullopt;
+  std::optional<host::Place> place;
+  try {
+    place = host::HostPlace(*name);
+  } catch (const Failure&) {
+    return std::nullopt;  // out of its drive: no screen of ours there
+  }
+  // Far more than a winning screen: a file that size is not one.
+  constexpr size_t kLargest = 64 * 1024;
+  std::optional<std::string> held = host::ReadRegularFile(*place, kLargest);
+  if (!held || *held != WinningScreenBytes(record, host::Board().display_format))
+    return std::nullopt;
+  return place;
+}
+
+bool JustAfterTheLuckyCall(const ConfigRecord& record) {
+  // A removal that failed is tried again on these calls; the sysop, who
+  // finds the failure in the log, has them to mend its cause.
+  constexpr uint32_t kCalls = 20;
+  uint32_t past =
+      static_cast<uint32_t>(record.TotalCalls) - static_cast<uint32_t>(record.LuckyCall);
+  return past >= 1 && past <= kCalls;
+}
+
+void RemoveWinningScreenLeftUp() {
+  std::optional<host::Place> place = WinningScreenLeftUp(Config);
+  if (!place) return;
+  host::Removal removal = host::RemoveRegularFile(*place);
+  int error = errno;
+  std::string path = place->Joined();
+  switch (removal) {
+    case host::Removal::kRemoved:
+      LogCallEvent("winning screen left up after the lucky call removed: " + path);
+      break;
+    case host::Removal::kMissing:  // another line's call was first
+      break;
+    case host::Removal::kNotRegular:  // replaced meanwhile: not ours to remove
+      break;
+    case host::Removal::kRefused:
+      LogCallEvent("winning screen left up after the lucky call: cannot remove " + path + ": " +
+                   std::strerror(error));
+      break;
+  }
 }
 
 void LogCallEvent(const std::string& event) {

@@ -8,13 +8,14 @@
 
 #include "console/output.h"
 #include "console/run_end.h"
-#include "console/screen_state.h"
+#include "console/console_state.h"
 #include "console/wait.h"
 #include "host/board.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/signals.h"
+#include "record/config_file.h"
 #include "record/config_record.h"
 #include "screen/display_codes.h"
 #include "screen/display_file.h"
@@ -248,6 +249,32 @@ std::string WinningScreenBytes(const ConfigRecord& record, DisplayFormat format)
   return Encode(WinningScreenTokens(record), format);
 }
 
+namespace {
+
+// Under the record's lock and from the record as it is now, so that once the
+// lucky call has counted no run writes the screen again: a writer held up in
+// its pause (stopped, or its caller's terminal not reading) writes nothing.
+void WriteWinningScreen() {
+  // The count is saved: a termination must not end this wait.
+  ConfigFile file = ConfigFile::OpenForUpdate(host::TerminationDuringLock::kWaitGoesOn);
+  ConfigRecord now = file.Read();
+  if (now.TotalCalls != WrappingAdd(now.LuckyCall, -1)) {
+    LogCallEvent("winning screen not written: the record has counted call " +
+                 std::to_string(now.TotalCalls) + " since");
+    return;
+  }
+  Config = now;
+  // Any reason it cannot be made, a missing directory included, is a failure
+  // of the general kind.
+  host::Place place = host::HostPlace(DisplayFilePath());
+  host::ReplaceFile(place, WinningScreenBytes(Config, host::Board().display_format),
+                    "the display file");
+  LogCallEvent("winning screen written to " + place.Joined());
+  file.Close();
+}
+
+}  // namespace
+
 void MakeWinningScreen() {
   // The count is saved: the prize must not be lost to a console that fails
   // (the terminal gone, a closed pipe, a full device) or to a termination.
@@ -263,12 +290,7 @@ void MakeWinningScreen() {
   } catch (const host::Terminated&) {
     interrupted = std::current_exception();
   }
-  // Any reason it cannot be made, a missing directory included, is a failure
-  // of the general kind.
-  std::string path = host::HostPath(DisplayFilePath());
-  host::ReplaceFile(path, WinningScreenBytes(Config, host::Board().display_format),
-                    "the display file");
-  LogCallEvent("winning screen written to " + path);
+  WriteWinningScreen();
   if (interrupted) std::rethrow_exception(interrupted);
   EndRun();  // the end of the run closes every other file
 }

@@ -17,6 +17,7 @@
 #include "record/config_record.h"
 #include "screen/display_file.h"
 #include "support/console_fixture.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
 namespace vella {
@@ -239,6 +240,8 @@ class WinningScreenTest : public ConsoleTest {
     Config = ConfigRecord{};
     Config.DisplayDir = "C:\\DISP";
     Config.HelloName = "HELLO1";
+    Config.TotalCalls = 99;
+    Config.LuckyCall = 100;
     Config.BottomLines[0] = "Well done";
     disk.MakeDirectory("disp");
     terminal.EndInput();
@@ -246,8 +249,10 @@ class WinningScreenTest : public ConsoleTest {
   }
   ~WinningScreenTest() override { Config = ConfigRecord{}; }
 
-  // The writer as the run calls it: no value when it ended the run normally.
+  // The writer as the run calls it, the record saved as Config holds it: no
+  // value when it ended the run normally.
   std::optional<FailureKind> Make() {
+    work.Write(kConfigFileName, testing::RecordFileBytes(Config));
     try {
       MakeWinningScreen();
     } catch (const RunEnd&) {
@@ -260,6 +265,8 @@ class WinningScreenTest : public ConsoleTest {
   host::Clock::duration Elapsed() const { return terminal.Now() - start; }
 
   TempDir disk;
+  TempDir work;  // the record's directory
+  testing::ScopedChdir in_work{work.path()};
   ScopedBoardSettings drive{{"VELLAMORINTH_DRIVE_C=" + disk.path()}};
   ScopedEnv no_comspec{"COMSPEC", nullptr};
   host::Clock::time_point start = terminal.Now();
@@ -355,21 +362,28 @@ TEST_F(WinningScreenTest, OutsideBytesInTheNameTouchOnlyTheOneFile) {
     std::string hello;
     Outcome outcome;
     std::string file = "";  // the one file the name names
+    // What the removal's interpreter says; null: the name fails it.
+    const char* removal = "";
   };
   const Case cases[] = {
       {"C:\\DISP", "\xFF@", kWritten, "disp/\xFF@.BBS"},
       {"C:\\DISP", "a;b&c|d", kWritten, "disp/a;b&c|d.BBS"},
       {"C:\\DISP", "$(x)`y`", kWritten, "disp/$(x)`y`.BBS"},
       {"C:\\DISP\\..\\DISP2", "HELLO1", kWritten, "disp2/HELLO1.BBS"},
-      {"C:\\DISP", "..\\TOP", kWritten, "TOP.BBS"},
-      {"C:\\DISP & rm -rf ~; touch X", "HELLO1", kMissingDirectory},
-      {"C:\\*", "HELLO1", kMissingDirectory},
-      {"C:\\..\\..\\ETC", "HELLO1", kNoHostFile},
-      {std::string("C:\\DISP\0", 8), "HELLO1", kNoHostFile},
-      {"C:\\DISP", std::string("HEL\0LO", 6), kNoHostFile},
-      {"C:\\DISP", "*", kNotOneFile},
-      {"C:\\DISP", "HELLO?", kNotOneFile},
-      {"C:\\DISP", "", kNotOneFile},
+      {"C:\\DISP & rm -rf ~; touch X", "HELLO1", kMissingDirectory, "", "File not found"},
+      {"C:\\*", "HELLO1", kMissingDirectory, "", "File not found"},
+      {"C:\\..\\..\\ETC", "HELLO1", kNoHostFile, "", nullptr},
+      // The interpreter reads the line up to the NUL: "del C:\DISP", a
+      // directory, and "del C:\DISP\HEL", nothing.
+      {std::string("C:\\DISP\0", 8), "HELLO1", kNoHostFile, "", "Access denied"},
+      {"C:\\DISP", std::string("HEL\0LO", 6), kNoHostFile, "", "File not found"},
+      {"C:\\DISP", "..\\TOP", kNotOneFile, "", nullptr},
+      {"C:\\DISP", "A.B", kNotOneFile, "", nullptr},
+      {"C:\\DISP", "C:X", kNotOneFile, "", nullptr},
+      {"C:\\DISP", "A/B", kNotOneFile, "", nullptr},
+      {"C:\\DISP", "*", kNotOneFile, "", nullptr},
+      {"C:\\DISP", "HELLO?", kNotOneFile, "", nullptr},
+      {"C:\\DISP", "", kNotOneFile, "", nullptr},
   };
   const std::set<std::string> before = disk.List();
   for (const Case& c : cases) {
@@ -381,9 +395,10 @@ TEST_F(WinningScreenTest, OutsideBytesInTheNameTouchOnlyTheOneFile) {
     EXPECT_EQ(Make(), c.outcome == kWritten ? std::nullopt : std::optional(FailureKind::kOther));
     EXPECT_EQ(disk.List(), expected);
     MoveCursor(1, 1);
-    if (c.outcome == kWritten || c.outcome == kMissingDirectory) {
+    if (c.removal != nullptr) {
       RemoveWinningScreen();
-      EXPECT_EQ(RowText(1, 1, 14), c.outcome == kWritten ? std::string(14, ' ') : "File not found");
+      std::string said = c.removal;
+      EXPECT_EQ(RowText(1, 1, 14), said + std::string(14 - said.size(), ' '));
     } else {
       EXPECT_THROW(RemoveWinningScreen(), Failure);
     }

@@ -96,9 +96,9 @@ void ConfigurationMenu() {
   // A run ended from outside saves nothing, even when the signal came after
   // the last key.
   host::ThrowIfTerminated();
-  OpenConfigFile();
-  WriteConfigRecord();
-  CloseConfigFile();
+  ConfigFile file = ConfigFile::OpenForUpdate();
+  file.Write(Config);
+  file.Close();
   EndRun();
 }
 

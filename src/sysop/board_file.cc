@@ -48,7 +48,8 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
 }
 
 void WriteBoardSetting(const std::string& path, std::string_view name, std::string_view value) {
-  host::ReplaceFile(path, WithBoardSetting(ReadRegularFile(path).value_or(""), name, value), path);
+  host::ReplaceFile({.path = path},
+                    WithBoardSetting(ReadRegularFile(path).value_or(""), name, value), path);
 }
 
 }  // namespace vella::sysop

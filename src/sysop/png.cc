@@ -50,7 +50,7 @@ void WritePng(const Ansilove& ansilove, std::string_view screen_memory, const st
   if (ansilove.LoadFile(&context, input_name) != 0 || ansilove.Binary(&context, &options) != 0)
     Fail(std::string("libansilove cannot draw it: ") + ansilove.Error(&context));
 
-  host::ReplaceFile(path,
+  host::ReplaceFile({.path = path},
                     std::string_view(reinterpret_cast<const char*>(context.png.buffer),
                                      static_cast<size_t>(context.png.length)),
                     "the picture " + path);

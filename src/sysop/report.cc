@@ -106,9 +106,9 @@ Finding CheckRecordFile(const std::string& name) {
   if (outcome == host::OpenOutcome::kNotRegular)
     return Problem("the record " + shown + " is not a regular file: put the record there");
   try {
-    LockRecord(file);
+    ConfigFile::OpenForUpdate();
   } catch (const Failure& failure) {
-    return Problem("the record " + shown + " cannot be locked (" + Errno() +
+    return Problem("the record " + shown + " cannot be locked (" + VisibleHost(failure.what()) +
                    "): counted calls would fail");
   }
   return Ok("the record " + shown + " can be read, written and locked");
@@ -129,8 +129,11 @@ Finding CheckCountdown(const ConfigRecord& record) {
             " counted call(s) from now");
 }
 
-// Tries what the writing run does in the display directory: creating a file.
-void CheckDisplayFile(const DisplayFileInfo& info, std::vector<Finding>& findings) {
+// Tries what the writing run does in the display directory: creating a file
+// as large as the winning screen and putting it on disk (a full disk refuses
+// that, not the creation).
+void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
+                      std::vector<Finding>& findings) {
   if (!info.dos) {
     findings.push_back(Problem("the display file has no name: " + info.problem +
                                "; set display-dir and hello-name"));
@@ -152,22 +155,41 @@ void CheckDisplayFile(const DisplayFileInfo& info, std::vector<Finding>& finding
     return;
   }
   std::string probe = directory + "/.vellamorinth-check-XXXXXX";
-  int fd = mkstemp(probe.data());
-  if (fd < 0) {
+  host::File file(mkstemp(probe.data()));
+  if (!file.is_open()) {
     findings.push_back(Problem("no file can be created in the display directory " +
                                VisibleHost(directory) + " (" + Errno() +
                                "): the writing run would fail; let this user write there"));
     return;
   }
-  close(fd);
+  std::string screen = WinningScreenBytes(record, host::Board().display_format);
+  try {
+    file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(screen.data()), screen.size()), 0,
+                 "the probe");
+    file.SyncAndClose("the probe");
+    findings.push_back(Ok("a file can be created in the display directory"));
+  } catch (const Failure&) {
+    findings.push_back(Problem("the winning screen cannot be written in the display directory " +
+                               VisibleHost(directory) + " (" + Errno() +
+                               "): the writing run would fail; make room on its disk"));
+  }
+  file.Close();
   unlink(probe.c_str());
-  findings.push_back(Ok("a file can be created in the display directory"));
   if (std::optional<FileSystemHere> here = FileSystemOf(directory))
     findings.push_back(
         FileSystemFinding("the display directory", here->mount, here->direct_io, false));
   if (info.exists && stat(info.path->c_str(), &status) == 0 && !S_ISREG(status.st_mode))
     findings.push_back(
         Problem("the display file " + path + " is not a regular file: the writing run would fail"));
+  try {
+    host::Parent parent = host::OpenParent(host::HostPlace(*info.dos), "the display file");
+    for (const std::string& stray : host::StrayTemporaryFiles(parent.directory, parent.name))
+      findings.push_back(Warning("a killed writing run left its temporary file " +
+                                 VisibleHost(host::JoinPath(directory, stray)) +
+                                 " behind: the next writing run removes it"));
+  } catch (const Failure&) {
+    // The directory was found above; a link out of its drive is the writer's to refuse.
+  }
 }
 
 Finding CheckInterpreter() {
@@ -401,7 +423,7 @@ std::vector<Finding> CheckBoard(const ConfigRecord& record, const std::string& r
     findings.push_back(FileSystemFinding("the record", here->mount, here->direct_io, true));
   findings.push_back(CheckCountdown(record));
   DisplayFileInfo info = LocateDisplayFile(record);
-  CheckDisplayFile(info, findings);
+  CheckDisplayFile(record, info, findings);
   CheckDisplayForm(record, findings);
   if (info.exists && !CallsUntilWinningScreen(record).screen_up)
     findings.push_back(Warning("the display file " + VisibleHost(*info.path) +

@@ -22,6 +22,7 @@
 #include "record/config_file.h"
 #include "record/config_record.h"
 #include "screen/display_codes.h"
+#include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "sysop/board_file.h"
 #include "sysop/png.h"
@@ -171,6 +172,10 @@ std::string SetHelp() {
       "One bad argument and nothing is written (exit status 2). A missing record\n"
       "is created with zero bytes first, as the menu would.\n"
       "\n"
+      "While a winning screen is up, display-dir and hello-name are refused (exit\n"
+      "status 2): the lucky call would remove a file of the new name and leave the\n"
+      "screen. --force changes them all the same.\n"
+      "\n"
       "display-format (at, ansi, ctrl-a or plain) and display-extension (three\n"
       "letters or digits) are the board's, written to vellamorinth.conf beside\n"
       "the record. While the winning screen is up they are refused, as the lucky\n"
@@ -285,6 +290,8 @@ Options ParseOptions(std::span<const std::string> arguments) {
       options.json = true;
     } else if (argument == "--raw") {
       options.raw = true;
+    } else if (argument == "--force") {
+      options.force = true;
     } else if (argument == "--dir") {
       options.directory = value("--dir");
     } else if (argument.starts_with("--dir=")) {
@@ -335,10 +342,25 @@ void NoArguments(const Options& options) {
 }
 
 std::string RecordName() {
-  std::string name = FindRecordFile().value_or(kConfigFileName);
+  std::string name = FindConfigFile().value_or(kConfigFileName);
   char here[PATH_MAX];
   if (getcwd(here, sizeof here) == nullptr) return name;
   return std::string(here) + "/" + name;
+}
+
+// The display file as this machine finds it (letter case aside, as DOS
+// names are); none when the record gives it no name here.
+std::optional<std::string> DisplayFileName(const ConfigRecord& record) {
+  return LocateDisplayFile(record).path;
+}
+
+// The winning screen a writing run left up for `record`, by its path here.
+std::optional<std::string> WinningScreenUp(const ConfigRecord& record) {
+  if (std::optional<host::Place> place = WinningScreenLeftUp(record)) return place->Joined();
+  // Its bytes may have changed since (a bottom line set): the count says it is up.
+  DisplayFileInfo info = LocateDisplayFile(record);
+  if (info.exists && CallsUntilWinningScreen(record).screen_up) return info.path;
+  return std::nullopt;
 }
 
 int Show(const Options& options, const Printer& print) {
@@ -353,7 +375,7 @@ int Show(const Options& options, const Printer& print) {
 
 int Check(const Printer& print) {
   ConfigRecord record = ReadRecord();
-  std::vector<Finding> findings = CheckBoard(record, *FindRecordFile());
+  std::vector<Finding> findings = CheckBoard(record, *FindConfigFile());
   bool colour = print.colour();
   bool problem = false;
   for (const Finding& finding : findings) {
@@ -486,15 +508,23 @@ int Set(const Options& options, const Printer& print) {
   for (const std::string& warning : warnings) print.Say("warning: " + warning);
   UpdateRecord([&](ConfigRecord& record) {
     // The lucky call removes the screen under the name the board has now.
-    if (form_changes && !options.force && CallsUntilWinningScreen(record).screen_up) {
-      DisplayFileInfo up = LocateDisplayFile(record);
-      if (up.exists)
-        throw UsageError("the winning screen " + VisibleHost(*up.path) +
-                         " is up, and the lucky call removes it under that name; set the "
-                         "display format after the lucky call, or give --force");
-    }
+    std::optional<std::string> up = options.force ? std::nullopt : WinningScreenUp(record);
+    if (form_changes && up)
+      throw UsageError("the winning screen " + VisibleHost(*up) +
+                       " is up, and the lucky call removes it under that name; set the "
+                       "display format after the lucky call, or give --force");
     ConfigRecord before = record;
     ApplyChanges(changes, record);
+    if (record.HelloName != before.HelloName) {
+      if (std::optional<std::string> problem = HelloNameProblem(record.HelloName.Text()))
+        throw UsageError("hello-name: " + *problem);
+    }
+    // The lucky call would delete the file of the new name, and this one
+    // would greet every later caller as the winner.
+    if (up && DisplayFileName(record) != DisplayFileName(before))
+      throw UsageError("the winning screen " + VisibleHost(*up) +
+                       " is up; the lucky call removes it under its present name: change "
+                       "display-dir or hello-name after that call, or remove it and use --force");
     for (size_t k = 0; k < kBottomLineCount; ++k) {
       if (form_changes || record.BottomLines[k] != before.BottomLines[k])
         RefuseCodeBytes(record, next.display_format, k);
@@ -586,7 +616,6 @@ int RunSysop(std::span<const std::string> arguments, std::string_view version) {
   } catch (const Unwind&) {
     status = 1;  // a termination: said below
   }
-  CloseAllFiles();
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     print.Say(std::string("cannot write the output: ") + std::strerror(errno));
     status = 1;

@@ -1,6 +1,7 @@
 // The winning screen on a board with several lines: calls that overlap, a
 // caller reading the screen while it is rewritten, runs killed while they
-// write it, and runs that wait for a lock another process holds.
+// write it, runs that wait for a lock another process holds, and writers and
+// lucky calls held up or killed: no winning screen outlives its lucky call.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,10 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -41,19 +44,32 @@ class BusyBoardTest : public ::testing::Test {
     board.MakeDirectory("bbs/disp");
   }
 
-  void WriteRecord(int32_t total_calls, int32_t lucky_call, std::string_view bottom = "Well done") {
+  static ConfigRecord Record(int32_t total_calls, int32_t lucky_call = 100,
+                             std::string_view bottom = "Well done") {
     ConfigRecord record;
     record.DisplayDir = "C:\\BBS\\DISP";
     record.HelloName = "HELLO1";
     record.TotalCalls = total_calls;
     record.LuckyCall = lucky_call;
     record.BottomLines[0] = bottom;
-    board.Write(RecordPath("work"), RecordFileBytes(record));
+    return record;
+  }
+  void WriteRecord(int32_t total_calls, int32_t lucky_call = 100,
+                   std::string_view bottom = "Well done") {
+    board.Write(RecordPath("work"), RecordFileBytes(Record(total_calls, lucky_call, bottom)));
   }
   int32_t TotalCalls() const { return RecordInFile(board.Read(RecordPath("work"))).TotalCalls; }
+  std::string Log() const { return board.Exists("events.log") ? board.Read("events.log") : ""; }
+  // The winning screen as the writing call for the record at 98 writes it.
+  std::string Screen() {
+    WriteRecord(98);
+    EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+    return board.Read(kScreen);
+  }
 
   std::vector<std::string> Env(std::vector<std::string> extra = {}) const {
     extra.push_back("VELLAMORINTH_DRIVE_C=" + board.path());
+    extra.push_back("VELLAMORINTH_LOG=" + (board / "events.log").string());
     return extra;
   }
   SessionOptions OnTerminal(std::vector<std::string> extra_env = {}) const {
@@ -69,20 +85,20 @@ class BusyBoardTest : public ::testing::Test {
   TempDir board;
 };
 
-// With the lucky call L, the run that counts L - 1 writes the screen during
-// its pause's end, and the run that counts L removes it. However the two
-// overlap, the screen is written first and removed afterwards, and calls
-// that only count are not held up by the pause.
-TEST_F(BusyBoardTest, TheLuckyCallRemovesTheScreenHoweverItOverlapsTheWriter) {
-  enum class Overlap { kLuckyCallInThePause, kKeyEndsThePauseWhileItWaits, kBothAtOnce };
+// With the lucky call L, the run that counts L - 1 writes the screen at its
+// pause's end, under the record's lock and only while the count is still
+// L - 1; the run that counts L removes it. However the two overlap, no screen
+// is up once both have ended, and calls that only count are not held up by
+// the pause.
+TEST_F(BusyBoardTest, NoScreenOutlivesTheLuckyCallHoweverItOverlapsTheWriter) {
+  enum class Overlap { kLuckyCallInThePause, kKeyEndsThePauseFirst, kBothAtOnce };
   struct Case {
     const char* name;
     Overlap overlap;
   };
-  const Case cases[] = {
-      {"the lucky call comes in the pause", Overlap::kLuckyCallInThePause},
-      {"a key ends the pause while it waits", Overlap::kKeyEndsThePauseWhileItWaits},
-      {"both calls at once", Overlap::kBothAtOnce}};
+  const Case cases[] = {{"the lucky call comes in the pause", Overlap::kLuckyCallInThePause},
+                        {"a key ends the pause first", Overlap::kKeyEndsThePauseFirst},
+                        {"both calls at once", Overlap::kBothAtOnce}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteRecord(98, 100);
@@ -97,8 +113,6 @@ TEST_F(BusyBoardTest, TheLuckyCallRemovesTheScreenHoweverItOverlapsTheWriter) {
       bool first_wrote = first.RowText(10).find(kMessage) != std::string::npos;
       bool second_wrote = second.RowText(10).find(kMessage) != std::string::npos;
       EXPECT_NE(first_wrote, second_wrote);
-      // The lucky one found the screen to delete.
-      EXPECT_EQ((first_wrote ? second : first).RowText(1), std::string(80, ' '));
       EXPECT_EQ(TotalCalls(), 100);
       EXPECT_FALSE(board.Exists(kScreen));
       continue;
@@ -106,8 +120,14 @@ TEST_F(BusyBoardTest, TheLuckyCallRemovesTheScreenHoweverItOverlapsTheWriter) {
     PtySession writer(OnTerminal());
     ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
     Clock::time_point shown = Clock::now();
+    if (c.overlap == Overlap::kKeyEndsThePauseFirst) {
+      writer.Send("x");
+      ASSERT_TRUE(writer.WaitForExit());
+      EXPECT_EQ(board.Read(kScreen).size(), 1719u);
+    }
     PtySession lucky(OnTerminal());
-    ASSERT_TRUE(PumpUntil(lucky, [&] { return TotalCalls() == 100; }));
+    ASSERT_TRUE(lucky.WaitForExit());
+    EXPECT_EQ(TotalCalls(), 100);
     // A call that only counts goes through while the writer pauses.
     Clock::time_point started = Clock::now();
     PtySession ordinary(OnTerminal());
@@ -115,27 +135,21 @@ TEST_F(BusyBoardTest, TheLuckyCallRemovesTheScreenHoweverItOverlapsTheWriter) {
     Clock::duration ordinary_took = Clock::now() - started;
     EXPECT_LT(ordinary_took, milliseconds(1000));
     EXPECT_EQ(TotalCalls(), 101);
-    lucky.Pump(milliseconds(200));
-    EXPECT_EQ(lucky.ExitStatus(), -1);  // waiting for the writer
-    EXPECT_FALSE(board.Exists(kScreen));
-    if (c.overlap == Overlap::kKeyEndsThePauseWhileItWaits) writer.Send("x");
     ASSERT_TRUE(writer.WaitForExit());
     Clock::duration writer_took = Clock::now() - shown;
-    ASSERT_TRUE(lucky.WaitForExit());
-    Clock::duration lucky_took = Clock::now() - shown;
     EXPECT_EQ(writer.ExitStatus(), 0);
     EXPECT_EQ(lucky.ExitStatus(), 0);
-    EXPECT_EQ(lucky.RowText(1), std::string(80, ' '));  // no "File not found"
+    // The lucky call found the screen to delete, or found none yet, as DOS says.
+    EXPECT_EQ(lucky.RowText(1).substr(0, 14), c.overlap == Overlap::kKeyEndsThePauseFirst
+                                                  ? std::string(14, ' ')
+                                                  : "File not found");
+    EXPECT_EQ(writer.RowText(3), std::string(80, ' '));  // no error
     EXPECT_FALSE(board.Exists(kScreen));
-    EXPECT_EQ(board.Names(), (std::vector<std::string>{"bbs", "work"}));
-    if (c.overlap == Overlap::kKeyEndsThePauseWhileItWaits) {
-      EXPECT_LT(writer_took, milliseconds(2500));
-    }
+    EXPECT_EQ(board.Names(), (std::vector<std::string>{"bbs", "events.log", "work"}));
     using std::chrono::duration_cast;
     std::cout << c.name << ": an ordinary call took "
               << duration_cast<milliseconds>(ordinary_took).count() << " ms; the writer ended "
-              << duration_cast<milliseconds>(writer_took).count() << " ms and the lucky call "
-              << duration_cast<milliseconds>(lucky_took).count() << " ms after the message\n";
+              << duration_cast<milliseconds>(writer_took).count() << " ms after the message\n";
   }
 }
 
@@ -251,45 +265,44 @@ TEST_F(BusyBoardTest, AKillDuringTheWriteLeavesTheOldScreenOrTheNew) {
   EXPECT_EQ(board.Read(kScreen), new_screen);
 }
 
-// A lock another process holds: a run waits for it at most the limit, and
-// only the runs that need it wait at all.
+// A lock another process holds: a run waits for it at most the limit. The
+// writer waits for it again after its pause, to decide under it.
 TEST_F(BusyBoardTest, ALockNotGrantedWithinTheLimitIsAFailure) {
-  enum class Held { kRecord, kDisplayFile };
   struct Case {
     const char* name;
-    Held held;
     int32_t total_calls;  // before the run; the lucky call is 100
-    bool fails;           // else the run goes through at once
+    bool in_the_pause;    // taken once the writer shows its message
     int32_t total_after;
   };
   const Case cases[] = {
-      {"the record, an ordinary call", Held::kRecord, 41, true, 41},
-      {"the display file, the lucky call", Held::kDisplayFile, 99, true, 100},
-      {"the display file, an ordinary call", Held::kDisplayFile, 41, false, 42},
+      {"an ordinary call", 41, false, 41},
+      {"the lucky call", 99, false, 99},
+      {"the writer after its pause", 98, true, 99},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteRecord(c.total_calls, 100);
     board.Write(kScreen, "the screen");
-    HeldLock lock(board / RecordPath("work"), c.held == Held::kRecord ? 0 : 496,
-                  c.held == Held::kRecord ? 496 : 1);
+    std::optional<HeldLock> lock;
+    if (!c.in_the_pause) lock.emplace(board / RecordPath("work"), 0, 496);
     Clock::time_point start = Clock::now();
     PtySession s(OnTerminal({"VELLAMORINTH_LOCK_SECONDS=1"}));
+    if (c.in_the_pause) {
+      ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
+      lock.emplace(board / RecordPath("work"), 0, 496);
+      start = Clock::now();
+      s.Send("x");
+    }
     ASSERT_TRUE(s.WaitForExit(milliseconds(5000)));
     Clock::duration took = Clock::now() - start;
-    lock.Release();
+    lock.reset();
     EXPECT_EQ(s.ExitStatus(), 0);
-    if (c.fails) {
-      EXPECT_EQ(s.RowText(3).substr(4, 35), "Unexpected Error.... contact author");
-      EXPECT_GE(took, milliseconds(950));
-      EXPECT_LT(took, milliseconds(2500));
-    } else {
-      EXPECT_EQ(s.RowText(3), std::string(80, ' '));
-      EXPECT_LT(took, milliseconds(900));
-    }
+    EXPECT_EQ(s.RowText(3).substr(4, 35), "Unexpected Error.... contact author");
+    EXPECT_GE(took, milliseconds(950));
+    EXPECT_LT(took, milliseconds(2500));
     EXPECT_EQ(TotalCalls(), c.total_after);
     EXPECT_EQ(board.Read(kScreen), "the screen");
-    std::cout << "lock on " << c.name << " held elsewhere, limit 1 s: ended after "
+    std::cout << "lock held elsewhere for " << c.name << ", limit 1 s: ended after "
               << std::chrono::duration_cast<milliseconds>(took).count() << " ms\n";
   }
 }
@@ -353,10 +366,16 @@ TEST_F(BusyBoardTest, TheScreenFollowsTheCountWhenTheOutputFails) {
       options.program = "/bin/sh";
       options.args = {"-c", std::string("exec \"$0\" >/dev/full"), VELLA_BINARY};
     }
+    std::filesystem::remove(board / "events.log");
     Clock::time_point start = Clock::now();
     PlainRun run = RunWithoutTerminal(options);
     EXPECT_LT(Clock::now() - start, milliseconds(2000));  // the pause is 3 s
     EXPECT_EQ(run.exit_status, 0);
+    // The message, the report and the end all fail alike: said once.
+    std::string log = board.Read("events.log");
+    size_t failure = log.find("failure: cannot write to the screen");
+    EXPECT_NE(failure, std::string::npos) << log;
+    EXPECT_EQ(log.find("failure:", failure + 1), std::string::npos) << log;
     EXPECT_EQ(TotalCalls(), c.total_calls + 1);
     if (c.total_calls == 98) {
       EXPECT_EQ(board.Read(kScreen).size(), 1719u);
@@ -364,6 +383,231 @@ TEST_F(BusyBoardTest, TheScreenFollowsTheCountWhenTheOutputFails) {
       EXPECT_FALSE(board.Exists(kScreen));
     }
   }
+}
+
+// The screen write fails once in the pause (a launcher's non-blocking pipe,
+// full for a moment) and the output then recovers: the screen is written,
+// and the failure is still reported, on the screen and in the log, once.
+TEST_F(BusyBoardTest, AnOutputThatFailsOnceInThePauseIsStillReported) {
+  WriteRecord(98, 100);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);  // shared with the run
+  fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+  int keys[2];  // no key comes, and the keyboard stays open
+  ASSERT_EQ(pipe(keys), 0);
+  fcntl(keys[1], F_SETFD, FD_CLOEXEC);
+  PlainRunOptions options = Plain();
+  options.program = "/bin/sh";
+  const std::string in = std::to_string(keys[0]), out = std::to_string(ends[1]);
+  options.args = {"-c", "exec \"$0\" <&" + in + " >&" + out + " " + in + "<&- " + out + ">&-",
+                  VELLA_BINARY};
+  pid_t pid = StartWithoutTerminal(options);
+  std::string output;
+  char buffer[65536];
+  while (output.find(kMessage) == std::string::npos) {
+    ssize_t n = read(ends[0], buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  {
+    // The writer, once its pause has failed, waits here for the record.
+    HeldLock lock(board / RecordPath("work"), 0, 496);
+    std::string fill(4096, 'f');
+    while (write(ends[1], fill.data(), fill.size()) > 0) {
+    }
+    kill(pid, SIGWINCH);  // a redraw: the write that fails
+    std::this_thread::sleep_for(milliseconds(300));
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    while (read(ends[0], buffer, sizeof buffer) > 0) {
+    }
+    fcntl(ends[0], F_SETFL, 0);
+  }
+  close(ends[1]);
+  close(keys[0]);
+  output.clear();
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<size_t>(n));
+  close(ends[0]);
+  close(keys[1]);
+  EXPECT_EQ(WaitForRun(pid), 0);
+  EXPECT_EQ(TotalCalls(), 99);
+  EXPECT_EQ(board.Read(kScreen).size(), 1719u);
+  EXPECT_NE(output.find("Unexpected"), std::string::npos) << output;
+  std::string log = board.Read("events.log");
+  size_t failure = log.find("failure: cannot write to the screen");
+  EXPECT_NE(failure, std::string::npos) << log;
+  EXPECT_EQ(log.find("failure:", failure + 1), std::string::npos) << log;
+}
+
+// The writer is held up in its pause, stopped or blocked on a caller's
+// terminal that does not read, while the lucky call counts and removes: when
+// it goes on, it writes nothing.
+TEST_F(BusyBoardTest, AWriterHeldPastTheLuckyCallWritesNothing) {
+  for (bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "stopped in its pause" : "its terminal does not read");
+    WriteRecord(98);
+    std::filesystem::remove(board / "events.log");
+    if (stopped) {
+      PtySession writer(OnTerminal());
+      ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
+      writer.Signal(SIGSTOP);
+      ASSERT_TRUE(writer.WaitUntilStopped());
+      PtySession lucky(OnTerminal());
+      ASSERT_TRUE(lucky.WaitForExit());
+      EXPECT_EQ(lucky.RowText(1).substr(0, 14), "File not found");
+      writer.Signal(SIGCONT);
+      writer.Send("x");
+      ASSERT_TRUE(writer.WaitForExit());
+      EXPECT_EQ(writer.ExitStatus(), 0);
+    } else {
+      // A full FIFO that nobody reads stands for the caller's terminal.
+      const std::string fifo = (board / "terminal").string();
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      std::string fill(4096, 'f');
+      while (write(reader, fill.data(), fill.size()) > 0) {
+      }
+      pid_t writer = StartWithoutTerminal(Plain(""), fifo);
+      for (Clock::time_point end = Clock::now() + kPatience;
+           TotalCalls() != 99 && Clock::now() < end;)
+        usleep(1000);
+      ASSERT_EQ(TotalCalls(), 99);
+      EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+      EXPECT_EQ(TotalCalls(), 100);
+      // The terminal reads again: everything the writer still has to say.
+      std::atomic<bool> ended = false;
+      std::thread drain([&] {
+        char buffer[4096];
+        while (!ended) {
+          if (read(reader, buffer, sizeof buffer) <= 0) usleep(1000);
+        }
+      });
+      EXPECT_EQ(WaitForRun(writer), 0);
+      ended = true;
+      drain.join();
+      close(reader);
+      std::filesystem::remove(fifo);
+    }
+    EXPECT_FALSE(board.Exists(kScreen));
+    EXPECT_NE(Log().find("call 99: winning screen not written: the record has counted call 100"),
+              std::string::npos)
+        << Log();
+  }
+}
+
+// Whatever stopped the lucky call's removal, the next counted call removes
+// the screen, but only within the few calls after the lucky one, and only a
+// file that holds exactly the winning screen of the record.
+TEST_F(BusyBoardTest, AScreenLeftUpIsRemovedByTheNextCall) {
+  const std::string screen = Screen();
+  ASSERT_EQ(screen.size(), 1719u);
+
+  // Killed after counting, while its interpreter runs.
+  board.Write("interp", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\nexec sleep 60\n");
+  std::filesystem::permissions(board / "interp", std::filesystem::perms::owner_all);
+  pid_t lucky = StartWithoutTerminal(Plain("", {"COMSPEC=" + (board / "interp").string()}));
+  for (Clock::time_point end = Clock::now() + kPatience;
+       !board.Exists("started") && Clock::now() < end;)
+    usleep(1000);
+  ASSERT_TRUE(board.Exists("started"));
+  kill(-lucky, SIGKILL);  // the run and its interpreter
+  WaitForRun(lucky);
+  EXPECT_EQ(TotalCalls(), 100);
+  EXPECT_EQ(board.Read(kScreen), screen);
+  EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+  EXPECT_FALSE(board.Exists(kScreen));
+  EXPECT_NE(Log().find("call 101: winning screen left up after the lucky call removed"),
+            std::string::npos);
+
+  // A removal that fails once: the display directory cannot be changed.
+  WriteRecord(99);
+  board.Write(kScreen, screen);
+  board.MakeImmutable("bbs/disp");
+  PtySession refused(OnTerminal());
+  ASSERT_TRUE(refused.WaitForExit());
+  EXPECT_EQ(refused.RowText(1).substr(0, 13), "Access denied");
+  EXPECT_NE(Log().find("call 100: winning screen removal (del C:\\BBS\\DISP\\HELLO1.BBS): Access "
+                       "denied (Operation not permitted)"),
+            std::string::npos)
+      << Log();
+  PtySession still_refused(OnTerminal());
+  ASSERT_TRUE(still_refused.WaitForExit());
+  EXPECT_EQ(still_refused.RowText(1), std::string(80, ' '));  // the caller is not told
+  EXPECT_NE(Log().find("call 101: winning screen left up after the lucky call: cannot remove"),
+            std::string::npos);
+  board.MakeMutable("bbs/disp");
+  EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+  EXPECT_EQ(TotalCalls(), 102);
+  EXPECT_FALSE(board.Exists(kScreen));
+
+  struct Case {
+    const char* name;
+    int32_t total_calls;  // before the run
+    std::string file;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"the sysop's own hello screen", 101, "my own hello\r\n", false},
+      {"a screen one byte longer", 101, screen + " ", false},
+      {"the winning screen, 20 calls after", 119, screen, true},
+      {"the winning screen, 21 calls after", 120, screen, false},
+      {"the winning screen, long before", 41, screen, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRecord(c.total_calls);
+    board.Write(kScreen, c.file);
+    EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+    EXPECT_EQ(board.Exists(kScreen), !c.removed);
+  }
+}
+
+// The writer decides under the record's lock, once its pause is over: the
+// test holds the lock as the lucky call would while it counts.
+TEST_F(BusyBoardTest, TheWriterDecidesUnderTheRecordsLockAfterItsPause) {
+  for (bool lucky_counts : {true, false}) {
+    SCOPED_TRACE(lucky_counts ? "the lucky call counts meanwhile" : "nothing counts meanwhile");
+    WriteRecord(98);
+    std::filesystem::remove(board / kScreen);
+    PtySession writer(OnTerminal());
+    ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
+    {
+      HeldLock lock(board / RecordPath("work"), 0, static_cast<off_t>(kRecordSize));
+      if (lucky_counts) {
+        std::string record = RecordFileBytes(Record(100));
+        lock.Write(0, record);
+      }
+      writer.Send("x");
+      writer.Pump(milliseconds(300));
+      EXPECT_EQ(writer.ExitStatus(), -1);  // waiting for the lock
+      EXPECT_FALSE(board.Exists(kScreen));
+    }
+    ASSERT_TRUE(writer.WaitForExit());
+    EXPECT_EQ(writer.ExitStatus(), 0);
+    EXPECT_EQ(board.Exists(kScreen), !lucky_counts);
+  }
+}
+
+// The lucky call waits for the record while the writer writes (the test
+// holds the lock for it); a signal then ends it uncounted, and the call after
+// it is the lucky one, which removes the screen.
+TEST_F(BusyBoardTest, ASignalWhileTheLuckyCallWaitsLeavesTheRemovalToTheNextCall) {
+  const std::string screen = Screen();
+  std::optional<HeldLock> lock;
+  lock.emplace(board / RecordPath("work"), 0, static_cast<off_t>(kRecordSize));
+  PtySession lucky(OnTerminal());
+  lucky.Pump(milliseconds(300));
+  ASSERT_EQ(lucky.ExitStatus(), -1);
+  lucky.Signal(SIGTERM);
+  ASSERT_TRUE(lucky.WaitForExit());
+  lock.reset();
+  EXPECT_EQ(lucky.ExitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(TotalCalls(), 99);
+  EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+  EXPECT_EQ(TotalCalls(), 100);
+  EXPECT_FALSE(board.Exists(kScreen));
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ TEST(ConcurrencyTest, CallsStartedAtOnceAreEachCountedOnce) {
 }
 
 // With the lucky call inside the burst, exactly one caller is the one below
-// it (the writer) and exactly one is the lucky one (the removal).
+// it (the writer) and exactly one is the lucky one (the removal). The lucky
+// call counts during the writer's pause, so the writer then writes nothing:
+// no screen stays up after the lucky call.
 TEST(ConcurrencyTest, ExactlyOneCallWritesTheWinningScreenAndOneRemovesIt) {
   testing::TempDir board;
   board.MakeDirectory("work");
@@ -69,7 +71,8 @@ TEST(ConcurrencyTest, ExactlyOneCallWritesTheWinningScreenAndOneRemovesIt) {
   board.Write(testing::RecordPath("work"), testing::RecordFileBytes(record));
 
   RunAtOnce(board / "work", kRuns,
-            {"VELLAMORINTH_DRIVE_C=" + board.path(), "COMSPEC=" + (board / "interp").string()},
+            {"VELLAMORINTH_DRIVE_C=" + board.path(), "COMSPEC=" + (board / "interp").string(),
+             "VELLAMORINTH_LOG=" + (board / "events.log").string()},
             board / "out");
   EXPECT_EQ(ReadRecord(board, testing::RecordPath("work")).TotalCalls, 1000 + kRuns);
   int writers = 0;
@@ -79,7 +82,9 @@ TEST(ConcurrencyTest, ExactlyOneCallWritesTheWinningScreenAndOneRemovesIt) {
       ++writers;
   EXPECT_EQ(writers, 1);
   EXPECT_EQ(board.Read("log"), "del C:\\DISP\\HELLO1.BBS\n");
-  EXPECT_EQ(board.Read("disp/HELLO1.BBS").size(), 1719u);
+  EXPECT_FALSE(board.Exists("disp/HELLO1.BBS"));
+  EXPECT_NE(board.Read("events.log").find("call 1029: winning screen not written"),
+            std::string::npos);
 }
 
 // Every run fails (the record's name is a directory) and logs it: each line

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_state.h"
+#include "console/console_state.h"
 #include "record/config_record.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"

@@ -1,6 +1,8 @@
 // vellamorinth-sysop, the real binary on real record files: what show, check,
 // set and preview say and do, byte for byte where the file is concerned.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
@@ -197,6 +199,10 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
             "menu stores them. Numbers are whole numbers from -2147483648 to 2147483647.\n"
             "One bad argument and nothing is written (exit status 2). A missing record\n"
             "is created with zero bytes first, as the menu would.\n"
+            "\n"
+            "While a winning screen is up, display-dir and hello-name are refused (exit\n"
+            "status 2): the lucky call would remove a file of the new name and leave the\n"
+            "screen. --force changes them all the same.\n"
             "\n"
             "display-format (at, ansi, ctrl-a or plain) and display-extension (three\n"
             "letters or digits) are the board's, written to vellamorinth.conf beside\n"
@@ -485,6 +491,96 @@ TEST_F(SysopTest, SetCreatesAMissingRecordFromZeroBytes) {
   std::string expected(kRecordSize, '\0');
   expected[132] = 7;
   EXPECT_EQ(dir.Read(kRecord), expected);
+}
+
+// While the winning screen is up, a new display file name would leave it up
+// for good (the lucky call deletes the new name): refused unless --force.
+TEST_F(SysopTest, SetRefusesToMoveTheDisplayFileWhileTheScreenIsUp) {
+  ConfigRecord up = ReadyRecord();
+  up.TotalCalls = 19;  // the writer has counted; the next call is the lucky one
+  const std::string screen = WinningScreenBytes(up);
+  struct Case {
+    const char* name;
+    int32_t total_calls;
+    std::string file;  // at c/DISP/HELLO1.BBS; empty: none
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {"hello-name, screen up", 19, screen, {"set", "hello-name=HELLO2"}, 2},
+      {"display-dir, screen up", 19, screen, {"set", "display-dir=C:\\OTHER"}, 2},
+      {"the screen left up after the lucky call", 21, screen, {"set", "hello-name=HELLO2"}, 2},
+      {"the screen's bottom lines changed since", 19, "changed", {"set", "hello-name=HELLO2"}, 2},
+      {"--force", 19, screen, {"set", "--force", "hello-name=HELLO2"}, 0},
+      {"another setting, screen up", 19, screen, {"set", "bbs-name=New"}, 0},
+      {"the same name again", 19, screen, {"set", "hello-name=hello1"}, 0},
+      {"the sysop's own hello screen", 12, "my hello", {"set", "hello-name=HELLO2"}, 0},
+      {"no screen", 19, "", {"set", "hello-name=HELLO2"}, 0},
+      {"a name with a directory", 12, "", {"set", "hello-name=..\\X"}, 2},
+      {"a name with an extension", 12, "", {"set", "hello-name=A.TXT"}, 2},
+      {"a name with a drive", 12, "", {"set", "hello-name=C:X"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigRecord record = ReadyRecord();
+    record.TotalCalls = c.total_calls;
+    WriteRecord(record);
+    std::filesystem::remove(dir / "c/DISP/HELLO1.BBS");
+    if (!c.file.empty()) dir.Write("c/DISP/HELLO1.BBS", c.file);
+    const std::string before = dir.Read(kRecord);
+    PlainRun run = Sysop(c.args);
+    EXPECT_EQ(run.exit_status, c.status) << run.errors;
+    if (c.status == 2) {
+      EXPECT_EQ(dir.Read(kRecord), before);
+      if (!c.file.empty()) {
+        EXPECT_NE(run.errors.find((dir / "c/DISP/HELLO1.BBS").string() + " is up"),
+                  std::string::npos)
+            << run.errors;
+      }
+    } else {
+      EXPECT_NE(dir.Read(kRecord), before);
+    }
+  }
+}
+
+// show and preview read only a whole record: they wait while a run holds it.
+TEST_F(SysopTest, ShowAndPreviewWaitForTheRecordsLock) {
+  WriteRecord(ReadyRecord());
+  for (const char* command : {"show", "preview"}) {
+    SCOPED_TRACE(command);
+    const std::string output = (dir / "output").string();
+    pid_t pid;
+    {
+      HeldLock lock(dir / kRecord, 0, static_cast<off_t>(kRecordSize));
+      pid = StartWithoutTerminal({.args = {command},
+                                  .cwd = dir.path(),
+                                  .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
+                                  .program = VELLA_SYSOP_BINARY,
+                                  .clean_env = true},
+                                 output);
+      usleep(300'000);
+      EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still waiting
+      EXPECT_EQ(std::filesystem::file_size(output), 0u);
+    }
+    EXPECT_EQ(WaitForRun(pid), 0);
+    EXPECT_GT(std::filesystem::file_size(output), 100u);
+  }
+}
+
+// check tries the disk as the writing run will: as many bytes as the
+// screen, put on disk.
+TEST_F(SysopTest, CheckFindsAFullDisk) {
+  WriteRecord(ReadyRecord());
+  {
+    ScopedFileSizeLimit full(1000);  // the screen is 1,719 bytes
+    PlainRun check = Sysop({"check"});
+    EXPECT_EQ(check.exit_status, 1);
+    EXPECT_NE(check.output.find("problem: the winning screen cannot be written in the display "
+                                "directory"),
+              std::string::npos)
+        << check.output;
+  }
+  EXPECT_EQ(dir.List(), (std::set<std::string>{kRecord, "c", "c/DISP"}));  // no probe left
 }
 
 TEST_F(SysopTest, PreviewRawIsWhatTheWritingRunWrites) {

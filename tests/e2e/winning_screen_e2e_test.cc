@@ -210,10 +210,12 @@ TEST_F(WinningScreenE2eTest, AMissingDisplayDirectoryIsTheGeneralError) {
 
 // The display file's own name is written only as a regular file, never
 // through a link and never into a FIFO (which would hang the run); links
-// among the directories above it are the sysop's own tree.
+// among the directories above it are the sysop's own tree, as long as they
+// stay inside the drive.
 TEST_F(WinningScreenE2eTest, TheDisplayFilesNameMustBeAFileOrNothing) {
   board.Write("outside/target", "keep");
   board.MakeDirectory("real");
+  TempDir off_the_drive;
   namespace fs = std::filesystem;
   struct Case {
     const char* name;
@@ -233,6 +235,27 @@ TEST_F(WinningScreenE2eTest, TheDisplayFilesNameMustBeAFileOrNothing) {
          fs::create_directory_symlink(board / "real", board / "bbs/disp");
        },
        true},
+      {"linked directory above, relative",
+       [&] {
+         fs::remove(board / "bbs/disp");
+         fs::create_directory_symlink("../real", board / "bbs/disp");
+       },
+       true},
+      {"linked directory above, out of the drive",
+       [&] {
+         fs::remove(board / "bbs/disp");
+         fs::create_directory_symlink(off_the_drive.path(), board / "bbs/disp");
+       },
+       false},
+      // Where a link leads decides, not the way there.
+      {"linked directory above, out of the drive and back into it",
+       [&] {
+         fs::remove(board / "bbs/disp");
+         fs::create_directory_symlink(off_the_drive.path(), board / "bbs/out");
+         std::string back = "out/../" + fs::path(board.path()).filename().string() + "/real";
+         fs::create_directory_symlink(back, board / "bbs/disp");
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,6 +272,7 @@ TEST_F(WinningScreenE2eTest, TheDisplayFilesNameMustBeAFileOrNothing) {
     EXPECT_EQ(session.ExitStatus(), 0);
     EXPECT_EQ(ReadRecord().TotalCalls, 99);
     EXPECT_EQ(board.Read("outside/target"), "keep");
+    EXPECT_TRUE(off_the_drive.Names().empty());
     if (c.written) {
       EXPECT_EQ(board.Read("real/HELLO1.BBS").size(), 1719u);
     } else {

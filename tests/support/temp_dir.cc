@@ -95,6 +95,10 @@ void TempDir::MakeImmutable(std::string_view relative) {
   ASSERT_LT(fd, 0) << path << " is still writable";
 }
 
+void TempDir::MakeMutable(std::string_view relative) {
+  ASSERT_TRUE(SetImmutable(*this / relative, false)) << "cannot clear " << relative;
+}
+
 ScopedChdir::ScopedChdir(const fs::path& path) : previous_(fs::current_path()) {
   fs::current_path(path);
 }
@@ -142,6 +146,10 @@ HeldLock::HeldLock(const fs::path& file, off_t start, off_t length)
   lock.l_start = start;
   lock.l_len = length;
   EXPECT_EQ(fcntl(fd_, F_SETLK, &lock), 0) << "cannot lock " << file;
+}
+
+void HeldLock::Write(off_t offset, std::string_view bytes) {
+  EXPECT_EQ(pwrite(fd_, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
 }
 
 void HeldLock::Release() {

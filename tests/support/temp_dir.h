@@ -43,6 +43,8 @@ class TempDir {
   // Sets the immutable flag (chattr +i): not even root may write the file.
   // Fails the test when the file system has no such flag.
   void MakeImmutable(std::string_view relative);
+  // Clears the flag again: the file or directory is as it was.
+  void MakeMutable(std::string_view relative);
 
  private:
   std::string path_;
@@ -98,6 +100,9 @@ class HeldLock {
   ~HeldLock() { Release(); }
   HeldLock(const HeldLock&) = delete;
   HeldLock& operator=(const HeldLock&) = delete;
+  // Writes `bytes` at `offset` of the file while holding the lock, as a run
+  // would (through the lock's own descriptor, so it stays held).
+  void Write(off_t offset, std::string_view bytes);
   void Release();
 
  private:

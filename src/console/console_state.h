@@ -1,8 +1,8 @@
 // The console's state for the whole run: an 80x25 screen of code page 437
 // cells, the current colours and the cursor. The screen operations change
 // only this; the renderer shows it on the terminal.
-#ifndef VELLA_CONSOLE_SCREEN_STATE_H_
-#define VELLA_CONSOLE_SCREEN_STATE_H_
+#ifndef VELLA_CONSOLE_CONSOLE_STATE_H_
+#define VELLA_CONSOLE_CONSOLE_STATE_H_
 
 #include <algorithm>
 #include <cstdint>
@@ -126,4 +126,4 @@ struct ConsoleState {
 
 }  // namespace vella
 
-#endif  // VELLA_CONSOLE_SCREEN_STATE_H_
+#endif  // VELLA_CONSOLE_CONSOLE_STATE_H_
