@@ -166,8 +166,8 @@ class GlusterBoardTest : public ::testing::Test {
   TempDir local_;  // this machine's: the runs' output and logs
 };
 
-// Every call counted once, one caller wins, and the screen that one client
-// wrote the other removes, whichever of the two the calls come in on.
+// Every call counted once, one caller wins, and no screen is left up, whichever
+// of the two clients the calls come in on.
 void GlusterBoardTest::ExpectExactBurst(const BurstCase& c) {
   constexpr int32_t kBefore = 5000;
   WriteRecord(kBefore, kBefore + c.lucky);
@@ -188,10 +188,14 @@ void GlusterBoardTest::ExpectExactBurst(const BurstCase& c) {
     EXPECT_EQ(RecordBytesOn(client), RecordAfter(c.runs)) << "read on client " << client;
     EXPECT_TRUE(DisplayDirectoryOn(client).empty()) << "on client " << client;
   }
+  // The writer writes at its pause's end unless the lucky call came in the
+  // pause; then the lucky call found nothing to remove, and nothing is up.
   std::string logs = LogOf(kA) + LogOf(kB);
   std::string some_of_them = logs.substr(0, 1000);
-  EXPECT_EQ(Count(logs, "winning screen written"), 1) << some_of_them;
-  EXPECT_EQ(Count(logs, "winning screen removed (del"), 1) << some_of_them;
+  int written = Count(logs, "winning screen written");
+  EXPECT_EQ(written + Count(logs, "winning screen not written"), 1) << some_of_them;
+  EXPECT_EQ(Count(logs, "winning screen removed (del"), written) << some_of_them;
+  EXPECT_EQ(Count(logs, "): File not found"), 1 - written) << some_of_them;
   EXPECT_EQ(Count(logs, "failure"), 0) << some_of_them;
   std::cout << c.name << ": " << std::chrono::duration_cast<milliseconds>(burst.took).count()
             << " ms\n";
@@ -219,31 +223,47 @@ TEST_F(GlusterBoardTest, DISABLED_TwoThousandCallsAtOnceAreAllCounted) {
   ExpectExactBurst({"2,000 calls over two clients", 2, 2000, 1000});
 }
 
-// The lucky call on one machine waits for the writer on the other, still in
-// its pause; a call that only counts goes through meanwhile.
-TEST_F(GlusterBoardTest, TheLuckyCallOnOneClientWaitsForTheWriterOnTheOther) {
-  WriteRecord(98, 100);
-  PtySession writer(OnTerminal(kA));
-  ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
-  PtySession lucky(OnTerminal(kB));
-  ASSERT_TRUE(PumpUntil(lucky, [&] { return TotalCallsOn(kB) == 100; }));
-  PlainRun ordinary = RunWithoutTerminal(Plain(kB));
-  EXPECT_EQ(ordinary.exit_status, 0);
-  EXPECT_EQ(TotalCallsOn(kA), 101);
-  lucky.Pump(milliseconds(200));
-  EXPECT_EQ(writer.ExitStatus(), -1);  // still in its pause
-  EXPECT_EQ(lucky.ExitStatus(), -1);   // waiting for it
-  EXPECT_TRUE(DisplayDirectoryOn(kB).empty());
-
-  ASSERT_TRUE(writer.WaitForExit());
-  ASSERT_TRUE(lucky.WaitForExit());
-  EXPECT_EQ(writer.ExitStatus(), 0);
-  EXPECT_EQ(lucky.ExitStatus(), 0);
-  EXPECT_EQ(lucky.RowText(1), std::string(80, ' '));  // no "File not found"
-  EXPECT_EQ(RecordBytesOn(kB), RecordAfter(3));
-  for (int client : {kA, kB}) EXPECT_TRUE(DisplayDirectoryOn(client).empty());
-  EXPECT_EQ(Count(LogOf(kA), "winning screen written"), 1) << LogOf(kA);
-  EXPECT_EQ(Count(LogOf(kB), "winning screen removed (del"), 1) << LogOf(kB);
+// The writer on one machine and the lucky call on the other: the writer
+// decides at its pause's end, reading the count the other machine wrote, and
+// the lucky call removes what the other machine wrote. Calls that only count
+// go through while the writer pauses.
+TEST_F(GlusterBoardTest, TheWriterOnOneClientAndTheLuckyCallOnTheOtherLeaveNoScreen) {
+  for (bool key_ends_the_pause : {false, true}) {
+    SCOPED_TRACE(key_ends_the_pause ? "a key ends the pause before the lucky call"
+                                    : "the lucky call comes in the pause");
+    WriteRecord(98, 100);
+    for (int client : {kA, kB}) fs::remove(local_ / ("log" + std::to_string(client)));
+    PtySession writer(OnTerminal(kA));
+    ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
+    if (key_ends_the_pause) {
+      writer.Send("x");
+      ASSERT_TRUE(writer.WaitForExit());
+      EXPECT_EQ(ReadWhole(board_[kB] / "disp/HELLO1.BBS").size(), 1719u);
+    }
+    PtySession lucky(OnTerminal(kB));
+    ASSERT_TRUE(lucky.WaitForExit());
+    EXPECT_EQ(TotalCallsOn(kA), 100);
+    PlainRun ordinary = RunWithoutTerminal(Plain(kB));
+    EXPECT_EQ(ordinary.exit_status, 0);
+    if (!key_ends_the_pause) {
+      EXPECT_EQ(writer.ExitStatus(), -1);  // still in its pause
+    }
+    ASSERT_TRUE(writer.WaitForExit());
+    EXPECT_EQ(writer.ExitStatus(), 0);
+    EXPECT_EQ(lucky.ExitStatus(), 0);
+    // The lucky call found the screen to delete, or none yet, as DOS says.
+    EXPECT_EQ(lucky.RowText(1).substr(0, 14),
+              key_ends_the_pause ? std::string(14, ' ') : "File not found");
+    EXPECT_EQ(RecordBytesOn(kB), RecordAfter(3));
+    for (int client : {kA, kB}) EXPECT_TRUE(DisplayDirectoryOn(client).empty());
+    const char* writer_says = key_ends_the_pause
+                                  ? "winning screen written"
+                                  : "winning screen not written: the record has counted call";
+    const char* lucky_says =
+        key_ends_the_pause ? "winning screen removed (del" : "): File not found";
+    EXPECT_EQ(Count(LogOf(kA), writer_says), 1) << LogOf(kA);
+    EXPECT_EQ(Count(LogOf(kB), lucky_says), 1) << LogOf(kB);
+  }
 }
 
 // The companion names the volume each machine reaches the board through, and
