@@ -196,10 +196,8 @@ void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
     return;
   }
   std::string text;
-  uint8_t buffer[4096];
   try {
-    while (size_t n = file.ReadAt(buffer, static_cast<off_t>(text.size()), path))
-      text.append(reinterpret_cast<const char*>(buffer), n);
+    text = file.ReadAll(path);
   } catch (const Failure& failure) {
     settings.problems.push_back(std::string(failure.what()) +
                                 "; only the environment's settings are used");

@@ -55,6 +55,14 @@ size_t File::ReadAt(std::span<uint8_t> buffer, off_t offset, std::string_view wh
   return done;
 }
 
+std::string File::ReadAll(std::string_view what) const {
+  std::string text;
+  uint8_t buffer[4096];
+  while (size_t n = ReadAt(buffer, static_cast<off_t>(text.size()), what))
+    text.append(reinterpret_cast<const char*>(buffer), n);
+  return text;
+}
+
 void File::WriteAt(std::span<const uint8_t> bytes, off_t offset, std::string_view what) const {
   size_t done = 0;
   while (done < bytes.size()) {

@@ -22,6 +22,13 @@ constexpr std::array<int, 8> kHandled = {SIGINT,  SIGTERM, SIGHUP,   SIGQUIT,
                                          SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
 std::array<struct sigaction, kHandled.size()> saved{};
 bool installed = false;
+// A program without a console of its own to put back leaves Ctrl+Z and the
+// window size to the system.
+bool job_control_kept = false;
+
+bool Handles(int signal) {
+  return !job_control_kept || (signal != SIGTSTP && signal != SIGCONT && signal != SIGWINCH);
+}
 // The mask the run was started with, while HoldSignals holds them back.
 std::optional<sigset_t> held_from;
 
@@ -83,9 +90,12 @@ void HoldSignals() {
   if (sigprocmask(SIG_BLOCK, &hold, &previous) == 0) held_from = previous;
 }
 
+void KeepJobControlSignals() { job_control_kept = true; }
+
 void InstallSignalHandlers() {
   if (installed) return;
   for (size_t i = 0; i < kHandled.size(); ++i) {
+    if (!Handles(kHandled[i])) continue;
     struct sigaction action {};
     // No SA_RESTART: a blocking read or wait returns, so the run sees the
     // signal at once.
@@ -103,14 +113,16 @@ void InstallSignalHandlers() {
 
 void ResetSignalDispositions() {
   if (!installed) return;
-  for (size_t i = 0; i < kHandled.size(); ++i) sigaction(kHandled[i], &saved[i], nullptr);
+  for (size_t i = 0; i < kHandled.size(); ++i) {
+    if (Handles(kHandled[i])) sigaction(kHandled[i], &saved[i], nullptr);
+  }
   installed = false;
 }
 
 void AddSignalsToDefault(sigset_t& set) {
   for (size_t i = 0; i < kHandled.size(); ++i) {
     struct sigaction given {};
-    if (installed) {
+    if (installed && Handles(kHandled[i])) {
       given = saved[i];
     } else if (sigaction(kHandled[i], nullptr, &given) != 0) {
       continue;
@@ -123,7 +135,7 @@ sigset_t RecordedSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : kHandled) {
-    if (signal != SIGPIPE) sigaddset(&set, signal);
+    if (signal != SIGPIPE && Handles(signal)) sigaddset(&set, signal);
   }
   return set;
 }

@@ -36,6 +36,10 @@ void HoldSignals();
 // it back (see AddSignalsToDefault). Then lets through what HoldSignals held
 // back. Once is enough; again does nothing.
 void InstallSignalHandlers();
+// For a program with no console to put back before it stops: SIGTSTP,
+// SIGCONT and SIGWINCH keep their default actions, so Ctrl+Z stops it even
+// while it waits for a lock. Before InstallSignalHandlers.
+void KeepJobControlSignals();
 // Puts every disposition back as it was before InstallSignalHandlers, for
 // code that installed them only for a while (tests).
 void ResetSignalDispositions();

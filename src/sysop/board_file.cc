@@ -40,11 +40,7 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
     if (errno == ENOENT) return std::nullopt;
     Fail("cannot open " + path + ": " + std::strerror(errno));
   }
-  std::string text;
-  uint8_t buffer[4096];
-  while (size_t n = file.ReadAt(buffer, static_cast<off_t>(text.size()), path))
-    text.append(reinterpret_cast<const char*>(buffer), n);
-  return text;
+  return file.ReadAll(path);
 }
 
 void WriteBoardSetting(const std::string& path, std::string_view name, std::string_view value) {

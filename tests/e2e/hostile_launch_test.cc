@@ -3,8 +3,10 @@
 // the run's own output into the record.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "record/config_record.h"
@@ -126,6 +128,34 @@ TEST_F(HostileLaunchTest, ClosedStandardDescriptorsLeaveTheRecordWhole) {
     }
     EXPECT_EQ(Record(), RecordFileBytes(expected));
   }
+}
+
+// What the closed descriptors are while the writer pauses, before anything
+// else is open: the null device, so that no file the run opens later can
+// take one of their numbers.
+TEST_F(HostileLaunchTest, ClosedStandardDescriptorsAreTheNullDeviceFromTheStart) {
+  WriteRecord(98);
+  std::filesystem::remove(board / "bbs/disp/HELLO1.BBS");
+  const std::string pid_file = (board / "pid").string();
+  std::thread run([&] {
+    Run({"/bin/sh", "-c", "echo $$ >'" + pid_file + "'; exec \"$@\" <&- >&- 2>&-", "sh",
+         VELLA_BINARY});
+  });
+  // Its count is saved before the pause: from then on it only waits.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (RecordInFile(Record()).TotalCalls != 99 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::string pid = board.Read("pid");
+  pid.erase(pid.find_last_not_of('\n') + 1);
+  for (int fd : {0, 1, 2}) {
+    SCOPED_TRACE(fd);
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + pid + "/fd/" + std::to_string(fd), error),
+              "/dev/null")
+        << error.message();
+  }
+  run.join();
+  EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // vellamorinth-sysop, the real binary on real record files: what show, check,
 // set and preview say and do, byte for byte where the file is concerned.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -920,6 +922,33 @@ TEST_F(SysopTest, CtrlCInTheLockWaitEndsByTheSignal) {
     EXPECT_EQ(session.RawOutput().find("terminate"), std::string::npos);
     EXPECT_EQ(dir.Read(kRecord), before);
   }
+}
+
+// Ctrl+Z while the companion waits for the record stops it, as it would any
+// command; continued, it goes on waiting and finishes once the lock is free.
+TEST_F(SysopTest, CtrlZInTheLockWaitStopsIt) {
+  WriteRecord(ReadyRecord());
+  auto lock = std::make_optional<HeldLock>(dir / kRecord, 0, 496);
+  PtySession session({.args = {"show"},
+                      .cwd = dir.path(),
+                      .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
+                      .program = VELLA_SYSOP_BINARY,
+                      .clean_env = true,
+                      .job_control = true});
+  auto waits_for_the_lock = [&] {
+    std::ifstream syscall("/proc/" + std::to_string(session.pid()) + "/syscall");
+    long number = -1;
+    syscall >> number;
+    return number == SYS_fcntl;
+  };
+  ASSERT_TRUE(PumpUntil(session, waits_for_the_lock));
+  session.Send("\x1a");
+  ASSERT_TRUE(session.WaitUntilStopped());
+  session.Signal(SIGCONT);
+  lock.reset();
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0) << session.RawOutput();
+  EXPECT_NE(session.RawOutput().find("Night Owl BBS"), std::string::npos) << session.RawOutput();
 }
 
 }  // namespace
