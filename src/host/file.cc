@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -132,6 +133,17 @@ File OpenRegularFile(const std::string& path, int flags, mode_t mode, std::strin
   return file;
 }
 
+namespace {
+
+// Who holds what `wanted` asks for, as a sysop would look for it.
+std::string Holder(int fd, struct flock wanted) {
+  if (fcntl(fd, F_GETLK, &wanted) == 0 && wanted.l_type != F_UNLCK && wanted.l_pid > 0)
+    return "by process " + std::to_string(wanted.l_pid);
+  return "elsewhere";
+}
+
+}  // namespace
+
 void LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,
                std::string_view what, LockType type) {
   int fd = file.fd();
@@ -164,7 +176,7 @@ void LockRange(const File& file, off_t start, off_t length, TerminationDuringLoc
   if (error == EINTR) ThrowIfTerminated();
   if (error == ETIMEDOUT)
     FailAt("cannot lock " + std::string(what), file.path(),
-           "held elsewhere for longer than the limit of " +
+           "held " + Holder(fd, lock) + " for longer than the limit of " +
                std::to_string(Board().lock_limit.count()) + " s");
   FailAt("cannot lock " + std::string(what), file.path(), error);
 }
@@ -328,6 +340,14 @@ void SyncDirectory(const Parent& parent, std::string_view what) {
 
 bool Refused(int error) { return error == EACCES || error == EPERM; }
 
+// What ReplaceFile says of an existing `old` it will not replace.
+std::optional<std::string> RefusalOf(const struct stat& old) {
+  if (S_ISREG(old.st_mode)) return std::nullopt;
+  if (S_ISLNK(old.st_mode)) return "not a regular file (a link)";
+  if (S_ISDIR(old.st_mode)) return "not a regular file (a directory)";
+  return "not a regular file";
+}
+
 // Replaces the file through a temporary one and a rename; false, with
 // nothing changed, when the directory does not let this user replace `old`.
 bool ReplaceByRename(const Parent& parent, const struct stat* old, std::string_view bytes,
@@ -403,6 +423,15 @@ std::vector<std::string> StrayTemporaryFiles(const File& directory, std::string_
   return strays;
 }
 
+std::optional<std::string> ReplaceRefusal(const Place& place) {
+  Parent parent;
+  struct stat old {};
+  if (OpenParentInto(place, parent) != 0 ||
+      fstatat(parent.directory.fd(), parent.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
+  return RefusalOf(old);
+}
+
 void ReplaceFile(const Place& place, std::string_view bytes, std::string_view what) {
   Parent parent;
   if (int error = OpenParentInto(place, parent); error != 0)
@@ -418,8 +447,8 @@ void ReplaceFile(const Place& place, std::string_view bytes, std::string_view wh
   bool replacing = fstatat(directory, name, &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (!replacing && errno != ENOENT)
     FailAt("cannot look at " + std::string(what), parent.path, errno);
-  if (replacing && !S_ISREG(old.st_mode))
-    FailAt("cannot replace " + std::string(what), parent.path, "not a regular file");
+  if (std::optional<std::string> refusal = replacing ? RefusalOf(old) : std::nullopt)
+    FailAt("cannot replace " + std::string(what), parent.path, *refusal);
   // The file's own permission decides, as it would for a rewrite in place.
   File existing;
   if (replacing) {
@@ -485,6 +514,18 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
   if (directory.back() == '/') return directory + std::string(name);
   return directory + "/" + std::string(name);
+}
+
+std::vector<std::string> EntriesIgnoringCase(const std::string& directory, std::string_view name) {
+  std::vector<std::string> entries;
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return entries;
+  while (dirent* entry = readdir(dir)) {
+    if (EqualsIgnoringCase(entry->d_name, name)) entries.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 std::optional<std::string> FindEntry(const std::string& directory, std::string_view name) {

@@ -128,6 +128,10 @@ Parent OpenParent(const Place& place, std::string_view what);
 // followed nor replaced). A failure (a full disk) leaves no temporary file;
 // the temporary files a killed writer left beside the file are removed.
 void ReplaceFile(const Place& place, std::string_view bytes, std::string_view what);
+// Why ReplaceFile refuses what stands at `place` ("not a regular file (a
+// link)"); none for a regular file, for nothing, and where the directory
+// cannot be reached (ReplaceFile's own failure then).
+std::optional<std::string> ReplaceRefusal(const Place& place);
 
 // The temporary files ReplaceFile leaves when it is killed, beside the file
 // `name` in `directory`: their names.
@@ -151,6 +155,9 @@ Removal RemoveRegularFile(const Place& place);
 // equals it ignoring the case of a to z. No value when there is none, when the
 // directory cannot be read, or when `name` holds a NUL byte (no entry does).
 std::optional<std::string> FindEntry(const std::string& directory, std::string_view name);
+// Every entry of `directory` that equals `name` ignoring the case of a to z,
+// in byte order.
+std::vector<std::string> EntriesIgnoringCase(const std::string& directory, std::string_view name);
 
 // `name` inside `directory` (empty: the working directory).
 std::string JoinPath(const std::string& directory, std::string_view name);

@@ -3,7 +3,13 @@
 #include <errno.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "host/signals.h"
 
@@ -71,6 +77,31 @@ std::optional<ProcessEnd> StartAndWait(const std::string& path,
   }
   if (WIFSIGNALED(status)) return ProcessEnd{.signal = WTERMSIG(status)};
   return ProcessEnd{.exit_status = WEXITSTATUS(status)};
+}
+
+std::optional<std::string> StartProblem(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0)
+    return errno == ENOENT ? "it does not exist" : std::string(std::strerror(errno));
+  if (S_ISDIR(status.st_mode)) return "it is a directory";
+  if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+  if (access(path.c_str(), X_OK) != 0) return "it is not executable";
+  return std::nullopt;
+}
+
+std::optional<std::string> FindProgram(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (name.find('/') != std::string::npos) return name;
+  const char* variable = std::getenv("PATH");
+  std::string_view directories = variable != nullptr ? variable : "/usr/bin:/bin";
+  for (size_t start = 0; start <= directories.size();) {
+    size_t end = std::min(directories.find(':', start), directories.size());
+    std::string directory(directories.substr(start, end - start));
+    std::string path = (directory.empty() ? "." : directory) + "/" + name;
+    if (!StartProblem(path)) return path;
+    start = end + 1;
+  }
+  return std::nullopt;
 }
 
 }  // namespace vella::host

@@ -24,6 +24,14 @@ struct ProcessEnd {
 // it cannot be started, errno saying why.
 std::optional<ProcessEnd> StartAndWait(const std::string& path, std::vector<std::string> arguments);
 
+// Why StartAndWait could not start `path`, told before trying: it does not
+// exist, is a directory, is not executable. None when it can be started.
+std::optional<std::string> StartProblem(const std::string& path);
+
+// `name` as the shell finds a program: itself when it holds a "/", otherwise
+// the first executable of that name in a directory of PATH. None without.
+std::optional<std::string> FindProgram(const std::string& name);
+
 }  // namespace vella::host
 
 #endif  // VELLA_HOST_PROCESS_H_

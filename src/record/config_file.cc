@@ -2,6 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -37,10 +40,13 @@ ConfigFile ConfigFile::OpenForUpdate(host::TerminationDuringLock termination) {
 
 ConfigFile ConfigFile::OpenForReading() {
   std::optional<std::string> name = FindConfigFile();
-  if (!name)
-    Fail(std::string("no record ") + kConfigFileName +
-             " in this directory; vellamorinth SETUP or vellamorinth-sysop set makes one",
+  if (!name) {
+    char here[PATH_MAX];
+    Fail(std::string("no record ") + kConfigFileName + " in " +
+             (getcwd(here, sizeof here) != nullptr ? here : "this directory") +
+             "; vellamorinth SETUP or vellamorinth-sysop set makes one",
          FailureKind::kFileNotFound);
+  }
   host::OpenOutcome outcome;
   host::File file = host::TryOpenRegularFile(*name, O_RDONLY, 0, outcome);
   if (outcome == host::OpenOutcome::kRefused)
@@ -50,6 +56,13 @@ ConfigFile ConfigFile::OpenForReading() {
     FailAt("cannot use " + std::string(kWhat), *name, "not a regular file");
   LockRecord(file, host::LockType::kShared, host::TerminationDuringLock::kEndsTheWait);
   return ConfigFile(std::move(file));
+}
+
+off_t ConfigFile::Size() const {
+  struct stat status {};
+  if (fstat(file_.fd(), &status) != 0)
+    FailAt("cannot look at " + std::string(kWhat), name(), errno);
+  return status.st_size;
 }
 
 ConfigRecord ConfigFile::Read() {

@@ -38,6 +38,9 @@ class ConfigFile {
 
   // Record 1; what a short file lacks reads as zero bytes.
   ConfigRecord Read();
+  // The file's name here, and its length now.
+  const std::string& name() const { return file_.path(); }
+  off_t Size() const;
   // `record` as record 1; the file grows to 496 bytes when it was shorter.
   void Write(const ConfigRecord& record);
   // The call count into record 1 as last read, the rest of it as it was: a

@@ -60,6 +60,7 @@ struct RecordField {
   bool upper_case = false;        // a to z, as the menu stores it
   bool cut_when_full = false;     // the menu cuts a longer text, so a full field is suspect
   bool shown_to_callers = false;  // written into the winning screen as it stands
+  bool names_file = false;        // part of the display file's name: never cut, never empty
   // The field's bytes in a record (texts), or its member (numbers).
   std::span<char> (*text)(ConfigRecord&, size_t index) = nullptr;
   int32_t ConfigRecord::*number = nullptr;
@@ -126,6 +127,7 @@ inline constexpr RecordField kRecordFields[] = {
      .width = 40,
      .kind = FieldKind::kText,
      .cut_when_full = true,
+     .names_file = true,
      .text = record_field::TextOf<&ConfigRecord::DisplayDir>},
     {.setting = "hello-name",
      .json_key = "hello_name",
@@ -134,6 +136,7 @@ inline constexpr RecordField kRecordFields[] = {
      .offset = kHelloNameOffset,
      .width = 8,
      .kind = FieldKind::kText,
+     .names_file = true,
      .text = record_field::TextOf<&ConfigRecord::HelloName>},
     {.setting = "bottom-line",
      .json_key = "bottom_lines",

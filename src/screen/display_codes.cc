@@ -27,21 +27,6 @@ std::optional<int> HexDigit(char c) {
   return std::nullopt;
 }
 
-// The @ code that starts `text`, and its length; none when no code does.
-std::optional<std::pair<DisplayToken, size_t>> AtCodeAt(std::string_view text) {
-  auto starts_with = [&](std::string_view code) {
-    return text.size() >= code.size() &&
-           host::EqualsIgnoringCase(text.substr(0, code.size()), code);
-  };
-  if (starts_with(kAtClear)) return {{DisplayToken::Clear(), kAtClear.size()}};
-  if (starts_with(kAtPause)) return {{DisplayToken::Pause(), kAtPause.size()}};
-  if (text.size() >= 4 && text[0] == '@' && text[3] == '@') {
-    std::optional<int> high = HexDigit(text[1]), low = HexDigit(text[2]);
-    if (high && low) return {{DisplayToken::Colour(static_cast<uint8_t>(*high << 4 | *low)), 4}};
-  }
-  return std::nullopt;
-}
-
 // How a format spells the tokens. `colour` gets the colour in effect (none:
 // not known) and the one wanted.
 struct Spelling {
@@ -143,6 +128,20 @@ static_assert([] {
 }());
 
 }  // namespace
+
+std::optional<std::pair<DisplayToken, size_t>> AtCodeAt(std::string_view text) {
+  auto starts_with = [&](std::string_view code) {
+    return text.size() >= code.size() &&
+           host::EqualsIgnoringCase(text.substr(0, code.size()), code);
+  };
+  if (starts_with(kAtClear)) return {{DisplayToken::Clear(), kAtClear.size()}};
+  if (starts_with(kAtPause)) return {{DisplayToken::Pause(), kAtPause.size()}};
+  if (text.size() >= 4 && text[0] == '@' && text[3] == '@') {
+    std::optional<int> high = HexDigit(text[1]), low = HexDigit(text[2]);
+    if (high && low) return {{DisplayToken::Colour(static_cast<uint8_t>(*high << 4 | *low)), 4}};
+  }
+  return std::nullopt;
+}
 
 std::span<const DisplayFormatInfo> DisplayFormats() { return kFormats; }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/board_settings.h"
@@ -94,6 +95,9 @@ std::string PlainForm(const DisplayTokens& tokens);
 // sysop's text read as the board reads them (@CLS@, @PAUSE@ and @XY@ in any
 // letter case), the rest of it as text.
 DisplayTokens AtCodesActed(const DisplayTokens& tokens);
+// The @ code that starts `text`, as AtCodesActed reads it, and its length;
+// none when no code does.
+std::optional<std::pair<DisplayToken, size_t>> AtCodeAt(std::string_view text);
 
 }  // namespace vella
 

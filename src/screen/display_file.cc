@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "console/command.h"
@@ -22,10 +23,12 @@ std::optional<std::string> HelloNameProblem(std::string_view hello) {
   if (hello.empty()) return "no hello screen name is set";
   if (hello.find_first_of("*?") != std::string_view::npos)
     return "the hello screen name holds a wildcard";
-  // Anything more would name a file outside the display directory, or
-  // another extension.
-  if (hello.find_first_of("\\/:.") != std::string_view::npos)
-    return "the hello screen name is more than a name: it holds \\, /, : or .";
+  if (hello.find('.') != std::string_view::npos)
+    return "the hello screen name holds a \".\": it is the name without its extension, which "
+           "the run adds";
+  // Anything more would name a file outside the display directory.
+  if (hello.find_first_of("\\/:") != std::string_view::npos)
+    return "the hello screen name is more than a name: it holds \\, / or :";
   return std::nullopt;
 }
 

@@ -2,7 +2,6 @@
 // nothing but the C++ library.
 #include "sysop/png.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -24,7 +23,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 
 }  // namespace
 
-void WritePng(const Ansilove& ansilove, std::string_view screen_memory, const std::string& path) {
+std::string DrawPng(const Ansilove& ansilove, std::string_view screen_memory) {
   // libansilove reads its input from a file.
   char input_name[] = "/tmp/vellamorinth-sysop-XXXXXX";
   int input_fd = mkstemp(input_name);
@@ -50,10 +49,8 @@ void WritePng(const Ansilove& ansilove, std::string_view screen_memory, const st
   if (ansilove.LoadFile(&context, input_name) != 0 || ansilove.Binary(&context, &options) != 0)
     Fail(std::string("libansilove cannot draw it: ") + ansilove.Error(&context));
 
-  host::ReplaceFile({.path = path},
-                    std::string_view(reinterpret_cast<const char*>(context.png.buffer),
-                                     static_cast<size_t>(context.png.length)),
-                    "the picture " + path);
+  return std::string(reinterpret_cast<const char*>(context.png.buffer),
+                     static_cast<size_t>(context.png.length));
 }
 
 }  // namespace vella::sysop

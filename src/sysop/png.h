@@ -9,9 +9,9 @@
 
 namespace vella::sysop {
 
-// Draws `screen_memory` (see ScreenMemory), 80 columns wide, as a PNG and
-// replaces `path` with it. Fails with a description when it cannot.
-void WritePng(const Ansilove& ansilove, std::string_view screen_memory, const std::string& path);
+// `screen_memory` (see ScreenMemory), 80 columns wide, drawn as a PNG: the
+// picture's bytes. Fails with a description when it cannot.
+std::string DrawPng(const Ansilove& ansilove, std::string_view screen_memory);
 
 }  // namespace vella::sysop
 

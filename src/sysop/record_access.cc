@@ -4,7 +4,11 @@
 
 namespace vella::sysop {
 
-ConfigRecord ReadRecord() { return ConfigFile::OpenForReading().Read(); }
+RecordRead ReadRecordFile() {
+  ConfigFile file = ConfigFile::OpenForReading();
+  ConfigRecord record = file.Read();
+  return {record, file.name(), file.Size()};
+}
 
 void UpdateRecord(const std::function<void(ConfigRecord&)>& change) {
   ConfigFile file = ConfigFile::OpenForUpdate();

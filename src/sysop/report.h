@@ -14,14 +14,27 @@
 
 namespace vella::sysop {
 
-// How many counted calls until the one that writes the winning screen, that
-// call included, with the counter's 32-bit wrap: 1 to 2^32.
-struct Countdown {
-  int64_t calls;
-  bool wraps;      // the count passes 2147483647 on the way
-  bool screen_up;  // the last counted call brought the count to the one before the lucky call
+// Where the count stands in the lucky call's cycle, as the counted runs
+// read it (with the counter's 32-bit wrap).
+enum class CycleState {
+  kCounting,         // calls to go before the writing call
+  kScreenDue,        // the next call writes the winning screen
+  kScreenUp,         // written; the next call is the lucky one and removes it
+  kLuckyCallPassed,  // the lucky call is not ahead: no winner until the count wraps
 };
-Countdown CallsUntilWinningScreen(const ConfigRecord& record);
+struct Cycle {
+  CycleState state;
+  // Counted calls until the writing call and until the lucky call, those
+  // calls included; none where they do not apply (past, or until a wrap).
+  std::optional<int64_t> calls_until_winning_screen;
+  std::optional<int64_t> calls_until_lucky_call;
+};
+Cycle CycleOf(const ConfigRecord& record);
+// The state's name in the JSON view.
+std::string_view CycleStateName(CycleState state);
+// The cycle in words ("the next call writes the winning screen; the lucky
+// caller is 2 calls away").
+std::string CycleInWords(const ConfigRecord& record);
 
 // The display file as the runs name it, and as this machine's path.
 struct DisplayFileInfo {
@@ -32,13 +45,15 @@ struct DisplayFileInfo {
 };
 DisplayFileInfo LocateDisplayFile(const ConfigRecord& record);
 
+// `record_file`: the record's full path.
 std::string ShowText(const ConfigRecord& record, const std::string& record_file);
-std::string ShowJson(const ConfigRecord& record);
+std::string ShowJson(const ConfigRecord& record, const std::string& record_file);
 
 enum class Level { kOk, kWarning, kProblem };
 struct Finding {
   Level level;
-  std::string text;
+  std::string what;    // what was found
+  std::string advice;  // what to do about it; empty when nothing
 };
 
 // What a board whose lines run on several machines needs of the file system
@@ -49,9 +64,15 @@ Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
                           std::optional<bool> direct_io, bool locked);
 
 // What the next counted run, the writing run and the removing run need,
-// tried where it can be tried without changing anything. `record_file` is
-// the record's name here, tried for reading, writing and locking.
-std::vector<Finding> CheckBoard(const ConfigRecord& record, const std::string& record_file);
+// tried with the runs' own functions where it can be tried without changing
+// anything, and each finding made wherever the others cannot be: a record
+// that cannot be read is one problem, and the board's settings are still
+// checked.
+std::vector<Finding> CheckBoard();
+// One line each, "level: what; advice".
+std::string FindingsText(const std::vector<Finding>& findings, bool colour);
+// A JSON list of {"level", "what", "advice"} objects.
+std::string FindingsJson(const std::vector<Finding>& findings);
 
 }  // namespace vella::sysop
 

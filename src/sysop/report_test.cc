@@ -73,8 +73,8 @@ TEST(ReportTest, SaysWhatABoardOnSeveralMachinesNeedsOfItsFileSystem) {
        false,
        true,
        Level::kWarning,
-       "without direct I/O: lines on other machines sharing it need every mount "
-       "made with -o direct-io-mode=enable"},
+       "without direct I/O: lines on other machines sharing it would each read their own "
+       "cached copy, and calls would be lost; mount every client with -o direct-io-mode=enable"},
       {"GlusterFS, its client out of view",
        {"fuse.glusterfs", "gl:board", "/srv", {}},
        {},
@@ -93,8 +93,9 @@ TEST(ReportTest, SaysWhatABoardOnSeveralMachinesNeedsOfItsFileSystem) {
     SCOPED_TRACE(c.name);
     Finding finding = FileSystemFinding(c.locked ? "the record" : "the display directory", c.mount,
                                         c.direct_io, c.locked);
-    EXPECT_EQ(finding.level, c.level) << finding.text;
-    EXPECT_NE(finding.text.find(c.says), std::string::npos) << finding.text;
+    std::string said = finding.what + "; " + finding.advice;
+    EXPECT_EQ(finding.level, c.level) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
   }
 }
 

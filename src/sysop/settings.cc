@@ -1,73 +1,239 @@
 #include "sysop/settings.h"
 
 #include <charconv>
+#include <limits>
+#include <set>
 
 #include "host/letter_case.h"
+#include "screen/display_file.h"
 #include "sysop/usage_error.h"
+#include "text/blanks.h"
 #include "text/cp437.h"
 #include "text/escape.h"
+#include "text/utf8.h"
 
 namespace vella::sysop {
 namespace {
 
-struct Found {
-  const RecordField* field = nullptr;
-  size_t index = 0;
-};
+std::string Hex(char32_t c) {
+  std::string digits;
+  for (int shift = 12; shift >= 0; shift -= 4) digits += kHexDigits[(c >> shift) & 0xF];
+  return "U+" + digits;
+}
 
-Found FindField(std::string_view name) {
-  for (const RecordField& field : kRecordFields) {
-    for (size_t k = 0; k < field.count; ++k) {
-      if (field.Setting(k) == name) return {&field, k};
-    }
+// A character as a message can show it.
+std::string CharacterName(char32_t c) {
+  if (c == 0x1B) return "ESC (" + Hex(c) + ")";
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+    return "a control character (" + Hex(c) + ")";
+  std::string shown = "'";
+  AppendUtf8(shown, c);
+  return shown + "' (" + Hex(c) + ")";
+}
+
+// `utf8` in code page 437, refusing what a run cannot store or a caller's
+// terminal would act on: every control byte alike, whether typed as a
+// control character or as the page's picture of one (☺ is byte 1).
+std::string Cp437Text(std::string_view name, std::string_view utf8) {
+  std::string cp437;
+  for (size_t at = 0; at < utf8.size();) {
+    Utf8Character decoded = DecodeUtf8(utf8.substr(at));
+    if (!decoded.valid)
+      throw UsageError(std::string(name) + ": " + VisibleHost(utf8) + " is not valid UTF-8");
+    char32_t c = decoded.code_point;
+    std::optional<uint8_t> byte =
+        c < 0x20 || c == 0x7F ? std::optional<uint8_t>(c) : UnicodeToCp437(c);
+    if (!byte)
+      throw UsageError(std::string(name) + ": " + CharacterName(c) +
+                       " is not in code page 437, which the record holds");
+    if (*byte < 0x20 || *byte == 0x7F)
+      throw UsageError(std::string(name) + ": " + CharacterName(c) +
+                       " is a control byte in code page 437 (" + std::to_string(*byte) +
+                       "), which a caller's terminal acts on");
+    cp437 += static_cast<char>(*byte);
+    at += decoded.length;
   }
-  return {};
+  return cp437;
+}
+
+// A part of the display file's name, refused where a run could not use it.
+void CheckNamePart(std::string_view name, const RecordField& field, std::string_view text) {
+  if (TrimBlanks(text).empty())
+    throw UsageError(std::string(name) + " cannot be empty: the display file's name needs it");
+  if (field.offset == kHelloNameOffset) {
+    std::string_view hello = TrimBlanks(text);
+    if (std::optional<std::string> problem = HelloNameProblem(hello))
+      throw UsageError(std::string(name) + ": " + *problem);
+    // An interpreter named by COMSPEC would take the blank for the end of
+    // the name on the removal's command line, and delete another file.
+    if (hello.find(' ') != std::string_view::npos)
+      throw UsageError(std::string(name) +
+                       ": a blank in it would end the name on the lucky "
+                       "call's command line");
+  }
+  if (text.size() <= field.width) return;
+  std::string what = std::string(name) + " has " + std::to_string(text.size()) +
+                     " characters and its field " + std::to_string(field.width) +
+                     ": a cut name names another file, and the winning call fails";
+  if (field.offset == kDisplayDirOffset)
+    what +=
+        "; map a drive letter to a directory near it (such as VELLAMORINTH_DRIVE_D in the "
+        "board's environment or vellamorinth.conf) and give the short name, such as "
+        "D:\\DISP";
+  throw UsageError(what);
+}
+
+int32_t ParseNumber(std::string_view name, std::string_view value) {
+  int32_t number = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size())
+    throw UsageError(std::string(name) + " takes a whole number from -2147483648 to " +
+                     "2147483647, not '" + VisibleHost(value) + "'");
+  return number;
+}
+
+std::string Shown(const ConfigRecord& record, const Setting& setting) {
+  if (setting.field->kind == FieldKind::kNumber) return SettingValue(record, setting);
+  std::span<const char> field = setting.field->Text(record, setting.index);
+  if (!FieldText(std::string_view(field.data(), field.size()))) return "(never set)";
+  return "\"" + SettingValue(record, setting) + "\"";
 }
 
 }  // namespace
+
+std::optional<Setting> FindSetting(std::string_view name) {
+  for (const RecordField& field : kRecordFields) {
+    for (size_t k = 0; k < field.count; ++k) {
+      if (field.Setting(k) == name) return Setting{&field, k};
+    }
+  }
+  return std::nullopt;
+}
 
 std::vector<Change> ParseSettings(std::span<const std::string> arguments,
                                   std::vector<std::string>& warnings) {
   if (arguments.empty()) throw UsageError("set needs at least one NAME=VALUE");
   std::vector<Change> changes;
+  std::set<std::string_view> given;
   for (const std::string& argument : arguments) {
     size_t equals = argument.find('=');
     if (equals == std::string::npos) throw UsageError("not NAME=VALUE: " + VisibleHost(argument));
     std::string_view name = std::string_view(argument).substr(0, equals);
     std::string_view value = std::string_view(argument).substr(equals + 1);
-    auto [field, index] = FindField(name);
-    if (field == nullptr) throw UsageError("no setting is named " + VisibleHost(name));
-    Change change{field, index, {}, 0};
-    if (field->kind == FieldKind::kNumber) {
-      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), change.number);
-      if (value.empty() || error != std::errc() || end != value.data() + value.size())
-        throw UsageError(std::string(name) + " takes a whole number from -2147483648 to " +
-                         "2147483647, not " + VisibleHost(value));
+    std::optional<Setting> setting = FindSetting(name);
+    if (!setting) throw UsageError("no setting is named " + VisibleHost(name));
+    if (!given.insert(name).second)
+      throw UsageError(std::string(name) + " is given twice: which one is meant?");
+    const RecordField& field = *setting->field;
+    Change change{*setting, {}, 0};
+    if (field.kind == FieldKind::kNumber) {
+      // The way to start the next cycle: the lucky call so many calls from now.
+      change.ahead = field.number == &ConfigRecord::LuckyCall && value.starts_with('+');
+      change.number = ParseNumber(name, change.ahead ? value.substr(1) : value);
+      if (change.ahead && change.number < 1)
+        throw UsageError(std::string(name) + "=+N takes N from 1, not '" + VisibleHost(value) +
+                         "'");
     } else {
-      if (!Utf8ToCp437(value, change.text))
-        throw UsageError(std::string(name) + ": " + VisibleHost(value) +
-                         " holds a control character or one code page 437 lacks");
-      if (change.text.size() > field->width) {
-        warnings.push_back(std::string(name) + ": cut to " + std::to_string(field->width) +
+      change.text = Cp437Text(name, value);
+      if (field.names_file) CheckNamePart(name, field, change.text);
+      if (change.text.size() > field.width) {
+        warnings.push_back(std::string(name) + ": cut to " + std::to_string(field.width) +
                            " characters; dropped: \"" +
-                           VisibleCp437(change.text.substr(field->width)) + "\"");
-        change.text.resize(field->width);
+                           VisibleCp437(change.text.substr(field.width)) + "\"");
+        change.text.resize(field.width);
       }
-      if (field->upper_case) change.text = host::UpperAtoZ(change.text);
+      if (field.upper_case) change.text = host::UpperAtoZ(change.text);
     }
     changes.push_back(std::move(change));
   }
   return changes;
 }
 
-void ApplyChanges(const std::vector<Change>& changes, ConfigRecord& record) {
-  for (const Change& change : changes) {
-    if (change.field->kind == FieldKind::kNumber) {
-      record.*change.field->number = change.number;
+std::vector<std::string> ApplyChanges(const std::vector<Change>& changes, ConfigRecord& record) {
+  std::vector<std::string> lines;
+  auto apply = [&](const Change& change) {
+    const Setting& setting = change.setting;
+    std::string old = Shown(record, setting);
+    if (setting.field->kind == FieldKind::kText) {
+      AssignFixed(setting.field->text(record, setting.index), change.text);
+    } else if (change.ahead) {
+      int64_t lucky = int64_t{record.TotalCalls} + change.number;
+      if (lucky > std::numeric_limits<int32_t>::max())
+        throw UsageError(setting.field->Setting(setting.index) + "=+" +
+                         std::to_string(change.number) + " passes 2147483647 from the count " +
+                         std::to_string(record.TotalCalls));
+      record.*setting.field->number = static_cast<int32_t>(lucky);
     } else {
-      AssignFixed(change.field->text(record, change.index), change.text);
+      record.*setting.field->number = change.number;
     }
+    lines.push_back(setting.field->Setting(setting.index) + ": " + old + " -> " +
+                    Shown(record, setting));
+  };
+  // "+N" counts from the count as this set leaves it.
+  for (const Change& change : changes) {
+    if (!change.ahead) apply(change);
   }
+  for (const Change& change : changes) {
+    if (change.ahead) apply(change);
+  }
+  return lines;
+}
+
+std::string SettingValue(const ConfigRecord& record, const Setting& setting) {
+  if (setting.field->kind == FieldKind::kNumber)
+    return std::to_string(record.*setting.field->number);
+  std::span<const char> field = setting.field->Text(record, setting.index);
+  return VisibleCp437(FieldText(std::string_view(field.data(), field.size())).value_or(""));
+}
+
+std::string EditText(const ConfigRecord& record) {
+  std::string text =
+      "# The settings of the record, one \"name = value\" a line. Change the values\n"
+      "# and save: what you changed is set as `vellamorinth-sysop set` sets it,\n"
+      "# all of it or, when a value is refused, none. Lines starting with # are\n"
+      "# left out; lucky-call = +N is N calls after the count.\n";
+  for (const RecordField& field : kRecordFields) {
+    for (size_t k = 0; k < field.count; ++k)
+      text += field.Setting(k) + " = " + SettingValue(record, {&field, k}) + "\n";
+  }
+  return text;
+}
+
+namespace {
+
+// "name = value" lines, by name; comments and empty lines left out.
+std::vector<std::pair<std::string, std::string>> EditLines(std::string_view text) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  size_t number = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (TrimBlanks(line).empty() || TrimBlanks(line).starts_with('#')) continue;
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+      throw UsageError("line " + std::to_string(number) +
+                       " is not \"name = value\": " + VisibleHost(line));
+    std::string_view value = line.substr(equals + 1);
+    if (value.starts_with(' ')) value.remove_prefix(1);
+    lines.emplace_back(TrimBlanks(line.substr(0, equals)), TrimTrailingBlanks(value));
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> EditedSettings(std::string_view offered, std::string_view edited) {
+  std::vector<std::pair<std::string, std::string>> before = EditLines(offered);
+  std::vector<std::string> arguments;
+  for (const auto& [name, value] : EditLines(edited)) {
+    bool same = false;
+    for (const auto& [old_name, old_value] : before) same |= old_name == name && old_value == value;
+    if (!same) arguments.push_back(name + "=" + value);
+  }
+  return arguments;
 }
 
 }  // namespace vella::sysop

@@ -1,5 +1,6 @@
 #include "sysop/sysop.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "host/board.h"
 #include "host/board_settings.h"
 #include "host/failure.h"
+#include "host/file.h"
 #include "host/letter_case.h"
+#include "host/process.h"
 #include "host/signals.h"
 #include "host/terminal.h"
 #include "host/terminal_profile.h"
@@ -50,11 +54,13 @@ constexpr std::string_view kUsage =
     "\n"
     "Commands:\n"
     "  show [--json]          print every setting and where the display file is\n"
-    "  check                  say what the next runs will need, one finding a line\n"
+    "  check [--json]         say what the next runs will need, one finding a line\n"
     "  preview [--format F] [--raw | --png FILE]\n"
     "                         show the winning screen the next writing run writes\n"
-    "  set [--force] NAME=VALUE...\n"
+    "  set [--force] [--dry-run] NAME=VALUE...\n"
     "                         change settings, keeping every other byte\n"
+    "  get NAME               print one setting's value\n"
+    "  edit                   change the settings in an editor\n"
     "  help COMMAND           more about one command\n"
     "\n"
     "Options:\n"
@@ -115,39 +121,45 @@ std::string ShowHelp() {
       "Prints the board's and the sysop's names, the call count, the lucky call,\n"
       "the display directory and hello name as stored, the display file as its DOS\n"
       "name and as this machine's path (the mapping a counted run uses, with\n"
-      "VELLAMORINTH_DRIVE_X), whether it exists now, how many counted calls until\n"
-      "the one that writes the winning screen, the six bottom lines, and the\n"
-      "board's settings, each with where it came from (the environment, a line of\n"
-      "vellamorinth.conf, the default). Code page 437 shows in the terminal's\n"
-      "characters; control bytes show as control pictures (NUL as \xE2\x90\x80).\n"
-      "\n"
-      "--json prints one JSON object with the keys ";
-  Flow(text, FieldNames(Any, [](const RecordField& field) {
-               std::string key(field.json_key);
-               if (field.count > 1) key += " (" + CountWord(field.count) + " strings)";
-               return key;
-             }) + ",");
-  text +=
-      "\n"
-      "display_file_dos, display_file_path (null when it cannot be mapped),\n"
-      "display_file_exists, calls_until_winning_screen, board_settings (by name:\n"
-      "value, source, line, problem) and board_settings_problems. Texts are the\n"
-      "stored characters, trailing blanks included.\n"
-      "\n"
-      "Exit status 1 when there is no record; nothing is created.\n";
+      "VELLAMORINTH_DRIVE_X), whether it exists now, where the count stands (how\n"
+      "many calls until the one that writes the winning screen and until the lucky\n"
+      "call), the six bottom lines, and the board's settings, each with where it\n"
+      "came from (the environment, a line of vellamorinth.conf, the default). Texts\n"
+      "are shown as the runs use them, without the blanks and NUL bytes that pad\n"
+      "them; code page 437 in the terminal's characters, control bytes as control\n"
+      "pictures (NUL as \xE2\x90\x80).\n"
+      "\n";
+  Flow(text, "--json prints one JSON object with the keys record_file, " +
+                 FieldNames(Any,
+                            [](const RecordField& field) {
+                              std::string key(field.json_key);
+                              if (field.count > 1)
+                                key += " (" + CountWord(field.count) + " strings)";
+                              return key;
+                            }) +
+                 ", display_file_dos, display_file_path (null when it cannot be mapped, and "
+                 "display_file_problem says why), display_file_exists, state (counting, "
+                 "screen_due: the next call writes the winning screen, screen_up, or "
+                 "lucky_call_passed), calls_until_winning_screen and calls_until_lucky_call "
+                 "(null where they do not apply), board_settings (by name: value, source, "
+                 "line, problem) and board_settings_problems. A text is null when it was never "
+                 "set (zero bytes).");
+  text += "\n\nExit status 1 when there is no record; nothing is created.\n";
   return text;
 }
 
 std::string SetHelp() {
-  std::string text =
-      "Usage: vellamorinth-sysop set [--force] NAME=VALUE...\n"
-      "\n"
-      "Changes single settings and keeps every other byte of the file, the bytes\n"
-      "after the record too. Names: ";
-  Flow(text, FieldNames(Any, [](const RecordField& field) {
-               if (field.count == 1) return std::string(field.setting);
-               return field.Setting(0) + " to " + field.Setting(field.count - 1);
-             }) + ".");
+  std::string text = "Usage: vellamorinth-sysop set [--force] [--dry-run] NAME=VALUE...\n\n";
+  Flow(text,
+       "Changes single settings and keeps every other byte of the file, the bytes after "
+       "the record too. Names: " +
+           FieldNames(Any,
+                      [](const RecordField& field) {
+                        if (field.count == 1) return std::string(field.setting);
+                        return field.Setting(0) + " to " + field.Setting(field.count - 1);
+                      }) +
+           ". Each change is printed as \"name: old -> new\"; --dry-run prints them and "
+           "writes nothing.");
   // The width most texts share, and the others by name.
   size_t common = 0, most = 0;
   for (const RecordField& field : kRecordFields) {
@@ -162,15 +174,29 @@ std::string SetHelp() {
     widths += ", " + std::to_string(field.width) + " for " +
               (field.count > 1 ? "a " + std::string(field.subject) : std::string(field.setting));
   }
-  text += "\nTexts are cut to their field (";
-  Flow(text, widths + ") with a warning; " +
+  text += "\n\n";
+  Flow(text, "Texts are taken as UTF-8 and stored in code page 437, in fields of " + widths +
+                 "; a longer text is cut with a warning, but one for " +
+                 FieldNames([](const RecordField& field) { return field.names_file; },
+                            [](const RecordField& field) { return std::string(field.setting); }) +
+                 ", which make the display file's name, is refused, as an empty one is. The " +
                  FieldNames([](const RecordField& field) { return field.upper_case; },
                             [](const RecordField& field) { return field.Collective(); }) +
                  " have a to z upper-cased, as the menu stores them.");
+  text += "\n\n";
+  Flow(text,
+       "Refused as well: a control character, or a character that code page 437 keeps as a "
+       "control byte (\xE2\x98\xBA is byte 1), which a caller's terminal acts on; a hello "
+       "name with a wildcard, an extension (the run adds .BBS) or a blank; a name given twice. "
+       "A refusal writes nothing (exit status 2).");
+  text += "\n\n";
+  Flow(text,
+       "Numbers are whole numbers from -2147483648 to 2147483647; lucky-call=+N sets the lucky "
+       "call N calls after the count, the way to start the next cycle. A lucky call not ahead "
+       "of the count is set with a warning: no caller wins until the count wraps. A missing "
+       "record is created with zero bytes first, as the menu would.");
   text +=
-      " Numbers are whole numbers from -2147483648 to 2147483647.\n"
-      "One bad argument and nothing is written (exit status 2). A missing record\n"
-      "is created with zero bytes first, as the menu would.\n"
+      "\n"
       "\n"
       "While a winning screen is up, display-dir and hello-name are refused (exit\n"
       "status 2): the lucky call would remove a file of the new name and leave the\n"
@@ -194,19 +220,26 @@ struct CommandHelp {
 constexpr CommandHelp kCommandHelp[] = {
     {"show", nullptr, ShowHelp},
     {"check",
-     "Usage: vellamorinth-sysop check\n"
+     "Usage: vellamorinth-sysop check [--json]\n"
      "\n"
      "Goes through what the next counted run, the writing run and the removing run\n"
-     "need: the record can be read, written and locked; the lucky call is ahead of\n"
-     "the count; the display file has a name and a path here (drive mapped); its\n"
-     "directory exists and takes a new file (tried, then removed); COMSPEC, when\n"
-     "set, can be started; no text fills its whole field, as a cut one does; the\n"
-     "bottom lines hold nothing a caller's terminal acts on; every board setting\n"
-     "is known and valid. One finding a line, starting with ok:, warning: or\n"
-     "problem:. Changes nothing.\n"
+     "need, asking the runs' own rules: the record can be read, written and locked,\n"
+     "and is whole (496 bytes); one file of its name here; the lucky call is ahead\n"
+     "of the count; the display file has a name and a path here (drive mapped);\n"
+     "its directory exists and takes a new file (tried, then removed); nothing\n"
+     "stands at its name that the writing run refuses (a link, a directory); the\n"
+     "winning screen is there while the count says it is up; COMSPEC, when set,\n"
+     "can be started; no text fills its whole field, as a cut one does; the bottom\n"
+     "lines hold nothing a caller's terminal acts on; every board setting is known\n"
+     "and valid. One finding a line, starting with ok:, warning: or problem:, and\n"
+     "what to do after a \"; \". A finding that stops some of the others (a record\n"
+     "that cannot be read) is a problem too, and the rest go on. Changes nothing.\n"
      "\n"
-     "Exit status 1 when a problem is found (or there is no record); warnings\n"
-     "alone exit 0.\n"},
+     "--json prints the findings as a JSON list of objects with the keys level\n"
+     "(ok, warning or problem), what and advice (null when there is none).\n"
+     "\n"
+     "Exit status 1 when a problem is found (no record is one); warnings alone\n"
+     "exit 0.\n"},
     {"preview",
      "Usage: vellamorinth-sysop preview [--format F] [--raw | --png FILE]\n"
      "\n"
@@ -219,8 +252,32 @@ constexpr CommandHelp kCommandHelp[] = {
      "\n"
      "--format F the screen in format F (at, ansi, ctrl-a, plain), not the board's\n"
      "--raw      the display file's exact bytes on standard output\n"
-     "--png FILE the screen drawn as a picture (needs libansilove1 installed)\n"},
+     "--png FILE the screen drawn as a picture (needs libansilove1 installed);\n"
+     "           FILE - is standard output, and a relative FILE is taken from the\n"
+     "           working directory, also with --dir\n"},
     {"set", nullptr, SetHelp},
+    {"get",
+     "Usage: vellamorinth-sysop get NAME\n"
+     "\n"
+     "Prints the value of one setting (a name set takes) and a line end, for\n"
+     "scripts: a number, or a text as the runs use it, without the blanks and NUL\n"
+     "bytes that pad it, in the terminal's characters (an empty line when it was\n"
+     "never set).\n"},
+    {"edit",
+     "Usage: vellamorinth-sysop edit\n"
+     "\n"
+     "Opens the settings as \"name = value\" lines in an editor: $VISUAL, else\n"
+     "$EDITOR, else vi, split at blanks into the program and its arguments and\n"
+     "started directly (no shell) with the file's name after them. Once the editor\n"
+     "ends, the values you changed are set as set sets them, all of them or none:\n"
+     "when one is refused, nothing is written and the file is kept for another try\n"
+     "(asked for on a terminal; its name is given otherwise, exit status 2). The\n"
+     "record is not locked while you edit; the values you left alone stay as the\n"
+     "runs leave them.\n"},
+    {"help",
+     "Usage: vellamorinth-sysop help [COMMAND]\n"
+     "\n"
+     "Prints the list of commands, or more about one of them.\n"},
 };
 
 std::string HelpText(const CommandHelp& help) { return help.made ? help.made() : help.text; }
@@ -263,6 +320,7 @@ struct Options {
   bool version = false;
   bool json = false;
   bool raw = false;
+  bool dry_run = false;
   bool force = false;
   std::optional<std::string> png;
   std::optional<std::string> format;
@@ -290,8 +348,8 @@ Options ParseOptions(std::span<const std::string> arguments) {
       options.json = true;
     } else if (argument == "--raw") {
       options.raw = true;
-    } else if (argument == "--force") {
-      options.force = true;
+    } else if (argument == "--dry-run") {
+      options.dry_run = true;
     } else if (argument == "--dir") {
       options.directory = value("--dir");
     } else if (argument.starts_with("--dir=")) {
@@ -322,7 +380,7 @@ const CommandHelp* FindHelp(std::string_view command) {
 
 // Options that belong to other commands are a mistake, not something to ignore.
 struct Allowed {
-  bool json = false, raw = false, png = false, format = false, force = false;
+  bool json = false, raw = false, png = false, format = false, force = false, dry_run = false;
 };
 
 void AllowOnly(const Options& options, std::string_view command, Allowed allowed) {
@@ -332,20 +390,25 @@ void AllowOnly(const Options& options, std::string_view command, Allowed allowed
   refuse(options.json && !allowed.json, "--json");
   refuse(options.raw && !allowed.raw, "--raw");
   refuse(options.png.has_value() && !allowed.png, "--png");
+  refuse(options.dry_run && !allowed.dry_run, "--dry-run");
   refuse(options.format.has_value() && !allowed.format, "--format");
   refuse(options.force && !allowed.force, "--force");
 }
 
-void NoArguments(const Options& options) {
-  if (options.words.size() > 1)
-    throw UsageError(options.words[0] + " takes no argument: " + VisibleHost(options.words[1]));
+void Arguments(const Options& options, size_t count) {
+  if (options.words.size() > count + 1)
+    throw UsageError(options.words[0] + " takes " +
+                     (count == 0 ? std::string("no argument") : std::to_string(count)) + ": " +
+                     VisibleHost(options.words[count + 1]));
+  if (options.words.size() < count + 1)
+    throw UsageError(options.words[0] + " needs " + std::to_string(count) + " argument");
 }
 
-std::string RecordName() {
-  std::string name = FindConfigFile().value_or(kConfigFileName);
+std::string InWorkingDirectory(const std::string& name) {
+  if (name.starts_with('/')) return name;
   char here[PATH_MAX];
   if (getcwd(here, sizeof here) == nullptr) return name;
-  return std::string(here) + "/" + name;
+  return host::JoinPath(here, name);
 }
 
 // The display file as this machine finds it (letter case aside, as DOS
@@ -359,44 +422,32 @@ std::optional<std::string> WinningScreenUp(const ConfigRecord& record) {
   if (std::optional<host::Place> place = WinningScreenLeftUp(record)) return place->Joined();
   // Its bytes may have changed since (a bottom line set): the count says it is up.
   DisplayFileInfo info = LocateDisplayFile(record);
-  if (info.exists && CallsUntilWinningScreen(record).screen_up) return info.path;
+  if (info.exists && CycleOf(record).state == CycleState::kScreenUp) return info.path;
   return std::nullopt;
 }
 
 int Show(const Options& options, const Printer& print) {
-  ConfigRecord record = ReadRecord();
+  RecordRead read = ReadRecordFile();
+  std::string record_file = InWorkingDirectory(read.name);
   if (options.json) {
-    print.Json(ShowJson(record));
+    print.Json(ShowJson(read.record, record_file));
   } else {
-    print.Out(ShowText(record, RecordName()));
+    print.Out(ShowText(read.record, record_file));
   }
   return 0;
 }
 
-int Check(const Printer& print) {
-  ConfigRecord record = ReadRecord();
-  std::vector<Finding> findings = CheckBoard(record, *FindConfigFile());
-  bool colour = print.colour();
-  bool problem = false;
-  for (const Finding& finding : findings) {
-    std::string_view prefix, sgr;
-    switch (finding.level) {
-      case Level::kOk:
-        prefix = "ok:", sgr = "\x1b[32m";
-        break;
-      case Level::kWarning:
-        prefix = "warning:", sgr = "\x1b[33m";
-        break;
-      case Level::kProblem:
-        prefix = "problem:", sgr = "\x1b[1;31m";
-        problem = true;
-        break;
-    }
-    std::string line =
-        colour ? std::string(sgr) + std::string(prefix) + "\x1b[0m" : std::string(prefix);
-    print.Out(line + " " + finding.text + "\n");
+int Check(const Options& options, const Printer& print) {
+  std::vector<Finding> findings = CheckBoard();
+  if (options.json) {
+    print.Json(FindingsJson(findings));
+  } else {
+    print.Out(FindingsText(findings, print.colour()));
   }
-  return problem ? 1 : 0;
+  for (const Finding& finding : findings) {
+    if (finding.level == Level::kProblem) return 1;
+  }
+  return 0;
 }
 
 // Drawn as every run draws its screen, on a terminal that shows colour:
@@ -429,7 +480,12 @@ int Preview(const Options& options, const Printer& print) {
   if (options.raw) {
     print.Bytes(WinningScreenBytes(record, format));
   } else if (options.png) {
-    WritePng(*ansilove, ScreenMemory(shown), *options.png);
+    std::string png = DrawPng(*ansilove, ScreenMemory(shown));
+    if (*options.png == "-") {
+      print.Bytes(png);
+    } else {
+      host::ReplaceFile({.path = *options.png}, png, "the picture");
+    }
   } else if (print.colour()) {
     std::fflush(stdout);
     ShowOnTerminal(shown);
@@ -437,6 +493,52 @@ int Preview(const Options& options, const Printer& print) {
     print.Out(PreviewText(shown));
   }
   return 0;
+}
+
+// The record as it stands; a missing one as the zero bytes set starts from.
+ConfigRecord RecordOrZeros() {
+  try {
+    return ReadRecord();
+  } catch (const Failure& failure) {
+    if (failure.kind() != FailureKind::kFileNotFound) throw;
+    return ConfigRecord{};
+  }
+}
+
+// Stores `changes` under the record's lock (or, dry, only says what they
+// would do) and prints each change and what the cycle then lacks. `also`
+// runs under the lock with the record before and after: it may refuse
+// (UsageError), and nothing is written.
+void StoreChanges(const std::vector<Change>& changes, bool dry_run, const Printer& print,
+                  const std::function<void(const ConfigRecord& before, const ConfigRecord& after,
+                                           std::vector<std::string>& lines)>& also) {
+  ConfigRecord before, after;
+  std::vector<std::string> lines;
+  auto change = [&](ConfigRecord& record) {
+    before = record;
+    lines = ApplyChanges(changes, record);
+    also(before, record, lines);
+    after = record;
+  };
+  if (dry_run) {
+    ConfigRecord record = RecordOrZeros();
+    change(record);
+  } else {
+    UpdateRecord(change);
+  }
+  for (const std::string& line : lines) print.Out(VisibleHost(line) + "\n");
+  bool counts = before.TotalCalls != after.TotalCalls || before.LuckyCall != after.LuckyCall;
+  if (counts && CycleOf(after).state == CycleState::kLuckyCallPassed)
+    print.Say("warning: the lucky call " + std::to_string(after.LuckyCall) +
+              " is not ahead of the call count " + std::to_string(after.TotalCalls) +
+              ": no caller wins until the count wraps; lucky-call=+N sets it N calls ahead");
+  if (counts && CycleOf(after).state == CycleState::kScreenUp &&
+      CycleOf(before).state != CycleState::kScreenUp)
+    print.Say(
+        "warning: the next call is the lucky one, and no writing call comes before it: "
+        "the lucky caller sees no winning screen; lucky-call=+2 or more lets it be "
+        "written");
+  if (dry_run) print.Say("nothing written (--dry-run)");
 }
 
 // The board settings `set` takes besides the record's fields, by the names
@@ -474,11 +576,14 @@ void RefuseCodeBytes(const ConfigRecord& record, DisplayFormat format, size_t li
                    " format reads as a code; nothing is written");
 }
 
-int Set(const Options& options, const Printer& print) {
+// set's work, for set and edit alike: `arguments` checked, stored, and each
+// change printed. `force` changes the display format while a screen is up.
+void SetSettings(std::span<const std::string> arguments, bool dry_run, bool force,
+                 const Printer& print) {
   std::vector<std::string> fields;
   std::vector<std::pair<std::string_view, std::string>> board;  // variable, value
   host::BoardSettings next = host::Board();
-  for (const std::string& argument : std::span(options.words).subspan(1)) {
+  for (const std::string& argument : arguments) {
     const BoardSettingName* setting = nullptr;
     for (const BoardSettingName& s : kBoardSettingNames) {
       if (argument.starts_with(std::string(s.name) + "=")) setting = &s;
@@ -506,36 +611,129 @@ int Set(const Options& options, const Printer& print) {
     }
   }
   for (const std::string& warning : warnings) print.Say("warning: " + warning);
-  UpdateRecord([&](ConfigRecord& record) {
-    // The lucky call removes the screen under the name the board has now.
-    std::optional<std::string> up = options.force ? std::nullopt : WinningScreenUp(record);
-    if (form_changes && up)
-      throw UsageError("the winning screen " + VisibleHost(*up) +
-                       " is up, and the lucky call removes it under that name; set the "
-                       "display format after the lucky call, or give --force");
-    ConfigRecord before = record;
-    ApplyChanges(changes, record);
-    if (record.HelloName != before.HelloName) {
-      if (std::optional<std::string> problem = HelloNameProblem(record.HelloName.Text()))
-        throw UsageError("hello-name: " + *problem);
-    }
-    // The lucky call would delete the file of the new name, and this one
-    // would greet every later caller as the winner.
-    if (up && DisplayFileName(record) != DisplayFileName(before))
-      throw UsageError("the winning screen " + VisibleHost(*up) +
-                       " is up; the lucky call removes it under its present name: change "
-                       "display-dir or hello-name after that call, or remove it and use --force");
-    for (size_t k = 0; k < kBottomLineCount; ++k) {
-      if (form_changes || record.BottomLines[k] != before.BottomLines[k])
-        RefuseCodeBytes(record, next.display_format, k);
-    }
-    for (const auto& [variable, value] : board) {
-      bool format = variable == kBoardSettingNames[0].variable;
-      WriteBoardSetting(host::kBoardSettingsFile, variable,
-                        format ? host::DisplayFormatName(next.display_format) : value);
-    }
-  });
+  StoreChanges(
+      changes, dry_run, print,
+      [&](const ConfigRecord& before, const ConfigRecord& record, std::vector<std::string>& lines) {
+        // The lucky call removes the screen under the name the board has now.
+        std::optional<std::string> up = force ? std::nullopt : WinningScreenUp(before);
+        if (form_changes && up)
+          throw UsageError("the winning screen " + VisibleHost(*up) +
+                           " is up, and the lucky call removes it under that name; set the "
+                           "display format after the lucky call, or give --force");
+        // The lucky call would delete the file of the new name, and this one
+        // would greet every later caller as the winner.
+        if (up && DisplayFileName(record) != DisplayFileName(before))
+          throw UsageError("the winning screen " + VisibleHost(*up) +
+                           " is up; the lucky call removes it under its present name: change "
+                           "display-dir or hello-name after that call, or remove it and use "
+                           "--force");
+        for (size_t k = 0; k < kBottomLineCount; ++k) {
+          if (form_changes || record.BottomLines[k] != before.BottomLines[k])
+            RefuseCodeBytes(record, next.display_format, k);
+        }
+        for (const auto& [variable, value] : board) {
+          bool format = variable == kBoardSettingNames[0].variable;
+          std::string old = format ? std::string(host::DisplayFormatName(now.display_format))
+                                   : host::DisplayExtension(now);
+          std::string stored =
+              format ? std::string(host::DisplayFormatName(next.display_format)) : value;
+          lines.push_back(
+              std::string(format ? kBoardSettingNames[0].name : kBoardSettingNames[1].name) + ": " +
+              old + " -> " + stored);
+          if (!dry_run) WriteBoardSetting(host::kBoardSettingsFile, variable, stored);
+        }
+      });
+}
+
+int Set(const Options& options, const Printer& print) {
+  SetSettings(std::span(options.words).subspan(1), options.dry_run, options.force, print);
   return 0;
+}
+
+int Get(const Options& options, const Printer& print) {
+  Arguments(options, 1);
+  std::optional<Setting> setting = FindSetting(options.words[1]);
+  if (!setting) throw UsageError("no setting is named " + VisibleHost(options.words[1]));
+  print.Out(SettingValue(ReadRecord(), *setting) + "\n");
+  return 0;
+}
+
+// The editor a sysop chose, as crontab -e finds it: its program and the
+// arguments before the file's name.
+std::vector<std::string> EditorCommand() {
+  const char* chosen = std::getenv("VISUAL");
+  if (chosen == nullptr || *chosen == '\0') chosen = std::getenv("EDITOR");
+  if (chosen == nullptr || *chosen == '\0') chosen = "vi";
+  std::vector<std::string> words;
+  std::string_view text = chosen;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    if (end > start) words.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (words.empty()) words.emplace_back("vi");
+  return words;
+}
+
+void RunEditor(const std::string& file) {
+  std::vector<std::string> words = EditorCommand();
+  std::optional<std::string> path = host::FindProgram(words[0]);
+  if (!path) Fail("cannot find the editor " + words[0] + "; set VISUAL or EDITOR");
+  words.push_back(file);
+  std::optional<host::ProcessEnd> end = host::StartAndWait(*path, words);
+  if (!end) FailAt("cannot start the editor", *path, errno);
+  if (end->signal != 0 || end->exit_status != 0)
+    Fail("the editor " + *path + " did not end well (" +
+         (end->signal != 0 ? "signal " + std::to_string(end->signal)
+                           : "status " + std::to_string(end->exit_status)) +
+         "): nothing changed");
+}
+
+bool AskAgain(const Printer& print) {
+  if (!isatty(STDIN_FILENO)) return false;
+  print.Say("edit again? (y/n)");
+  int answer = std::getchar();
+  for (int c = answer; c != '\n' && c != EOF;) c = std::getchar();
+  return answer == 'y' || answer == 'Y';
+}
+
+int Edit(const Options& options, const Printer& print) {
+  Arguments(options, 0);
+  std::string offered = EditText(RecordOrZeros());
+  const char* directory = std::getenv("TMPDIR");
+  std::string name = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
+                     "/vellamorinth-settings-XXXXXX";
+  host::File file(mkstemp(name.data()), name);
+  if (!file.is_open()) FailAt("cannot create the settings file", name, errno);
+  struct Remove {
+    std::string name;
+    bool keep = false;
+    ~Remove() {
+      if (!keep) unlink(name.c_str());
+    }
+  } remove{name};
+  file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(offered.data()), offered.size()), 0,
+               "the settings file");
+  file.SyncAndClose("the settings file");
+  for (;;) {
+    RunEditor(name);
+    try {
+      std::vector<std::string> arguments =
+          EditedSettings(offered, host::OpenRegularFile(name, O_RDONLY, 0, "the edited settings")
+                                      .ReadAll("the edited settings"));
+      if (arguments.empty()) {
+        print.Say("no setting changed");
+        return 0;
+      }
+      SetSettings(arguments, false, false, print);
+      return 0;
+    } catch (const UsageError& error) {
+      print.Say(std::string(error.what()) + "; nothing changed");
+      if (AskAgain(print)) continue;
+      remove.keep = true;
+      throw UsageError("your edit is kept in " + name);
+    }
+  }
 }
 
 int Help(const Options& options, const Printer& print) {
@@ -567,6 +765,9 @@ int Dispatch(const Options& options, std::string_view version, Printer& print) {
     return Help(options, print);
   }
   if (FindHelp(command) == nullptr) throw UsageError("no command is named " + VisibleHost(command));
+  // A picture's name is the sysop's, typed where the command was.
+  Options resolved = options;
+  if (resolved.png && *resolved.png != "-") resolved.png = InWorkingDirectory(*resolved.png);
   if (options.directory && chdir(options.directory->c_str()) != 0)
     FailAt("cannot use the directory", *options.directory, errno);
   if (options.directory) {
@@ -577,20 +778,28 @@ int Dispatch(const Options& options, std::string_view version, Printer& print) {
   }
   if (command == "show") {
     AllowOnly(options, command, {.json = true});
-    NoArguments(options);
+    Arguments(options, 0);
     return Show(options, print);
   }
   if (command == "check") {
-    AllowOnly(options, command, {});
-    NoArguments(options);
-    return Check(print);
+    AllowOnly(options, command, {.json = true});
+    Arguments(options, 0);
+    return Check(options, print);
   }
   if (command == "preview") {
     AllowOnly(options, command, {.raw = true, .png = true, .format = true});
-    NoArguments(options);
-    return Preview(options, print);
+    Arguments(options, 0);
+    return Preview(resolved, print);
   }
-  AllowOnly(options, command, {.force = true});
+  if (command == "get") {
+    AllowOnly(options, command, {});
+    return Get(options, print);
+  }
+  if (command == "edit") {
+    AllowOnly(options, command, {});
+    return Edit(options, print);
+  }
+  AllowOnly(options, command, {.force = true, .dry_run = true});
   return Set(options, print);
 }
 

@@ -1,8 +1,10 @@
 // Blanks around a text, as fixed-width fields pad it and replies are typed:
-// only the blank itself goes; a tab or a NUL byte is part of the text.
+// only the blank itself goes; a tab or a NUL byte is part of the text (but
+// for FieldText, which shows a field).
 #ifndef VELLA_TEXT_BLANKS_H_
 #define VELLA_TEXT_BLANKS_H_
 
+#include <optional>
 #include <string_view>
 
 namespace vella {
@@ -14,6 +16,15 @@ constexpr std::string_view TrimTrailingBlanks(std::string_view text) {
 constexpr std::string_view TrimBlanks(std::string_view text) {
   text = TrimTrailingBlanks(text);
   return text.empty() ? text : text.substr(text.find_first_not_of(' '));
+}
+
+// A fixed-width field's text as the companion gives it: the trailing blanks
+// and NULs that pad it go; none for a field of NUL bytes alone, which was
+// never set (a fresh or short record).
+constexpr std::optional<std::string_view> FieldText(std::string_view field) {
+  if (field.find_first_not_of('\0') == std::string_view::npos && !field.empty())
+    return std::nullopt;
+  return field.substr(0, field.find_last_not_of(std::string_view(" \0", 2)) + 1);
 }
 
 }  // namespace vella

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,23 @@ TEST(BlanksTest, TrimsBlanksOnlyNeverTabsOrNuls) {
     SCOPED_TRACE("\"" + std::string(c.text) + "\"");
     EXPECT_EQ(TrimBlanks(c.text), c.trimmed);
     EXPECT_EQ(TrimTrailingBlanks(c.text), c.trailing_trimmed);
+  }
+}
+
+TEST(BlanksTest, FieldTextDropsPaddingAndKnowsAFieldNeverSet) {
+  struct Case {
+    std::string_view field;
+    std::optional<std::string_view> text;
+  };
+  const Case kCases[] = {
+      {"\0\0\0\0"sv, std::nullopt},
+      {"    ", ""},
+      {"My BBS  \0\0"sv, "My BBS"},
+      {" A\0B \0 "sv, " A\0B"sv},  // a NUL inside stays
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.field)));
+    EXPECT_EQ(FieldText(c.field), c.text);
   }
 }
 

@@ -3,6 +3,7 @@
 // call, and a log that cannot be written changes nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <regex>
@@ -168,8 +169,8 @@ TEST_F(EventLogE2eTest, EachFailureNamesWhatWhereAndWhy) {
        10,
        "C:\\BBS\\DISP",
        {"VELLAMORINTH_LOCK_SECONDS=1"},  // the shortest limit
-       "cannot lock the record @/work/VELLA-M.dat: held elsewhere for longer than the limit of "
-       "1 s"},
+       "cannot lock the record @/work/VELLA-M.dat: held by process " + std::to_string(getpid()) +
+           " for longer than the limit of 1 s"},
       {"no display directory",
        98,
        "C:\\NODIR",
@@ -179,7 +180,8 @@ TEST_F(EventLogE2eTest, EachFailureNamesWhatWhereAndWhy) {
        98,
        "C:\\BBS\\DISP",
        {},
-       "cannot replace the display file @/bbs/disp/HELLO1.BBS: not a regular file"},
+       "cannot replace the display file @/bbs/disp/HELLO1.BBS: not a regular file (a "
+       "directory)"},
       {"disk full",
        98,
        "C:\\BBS\\DISP",

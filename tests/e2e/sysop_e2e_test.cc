@@ -97,9 +97,11 @@ void ExpectNothingActsOnATerminal(const std::string& text) {
   }
 }
 
+// Texts as the runs use them: no padding, and null for a field never set.
 TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
   ConfigRecord record = ReadyRecord();
   record.BbsName = "Caf\x82 \x1b[2J\"q\"\\";
+  record.BottomLines[4] = " LINE 5  "s + std::string(3, '\0');
   record.BottomLines[5] = FixedText<kBottomLineSize>();
   WriteRecord(record);
   dir.Write("c/DISP/hello1.bbs", "a hello screen");
@@ -107,38 +109,35 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
   EXPECT_EQ(run.exit_status, 0) << run.errors;
   const std::string expected =
       "{\n"
-      "  \"bbs_name\": \"Caf\xC3\xA9 \\u001B[2J\\\"q\\\"\\\\" +
-      std::string(27, ' ') + "\",\n" + "  \"sysop_name\": \"Ada Sysop" + std::string(31, ' ') +
-      "\",\n" +
+      "  \"record_file\": \"" +
+      dir.path() +
+      "/VELLA-M.dat\",\n"
+      "  \"bbs_name\": \"Caf\xC3\xA9 \\u001B[2J\\\"q\\\"\\\\\",\n"
+      "  \"sysop_name\": \"Ada Sysop\",\n"
       "  \"total_calls\": 10,\n"
       "  \"lucky_call\": 20,\n"
-      "  \"display_dir\": \"C:\\\\DISP" +
-      std::string(33, ' ') + "\",\n" +
-      "  \"hello_name\": \"HELLO1  \",\n"
-      "  \"bottom_lines\": [\n";
-  ASSERT_EQ(run.output.substr(0, expected.size()), expected);
-  EXPECT_NE(run.output.find("    \"LINE 5" + std::string(54, ' ') + "\",\n"), std::string::npos);
-  std::string zeros;
-  for (int i = 0; i < 60; ++i) zeros += "\\u0000";
-  const std::string tail =
-      "    \"" + zeros + "\"\n" +
+      "  \"display_dir\": \"C:\\\\DISP\",\n"
+      "  \"hello_name\": \"HELLO1\",\n"
+      "  \"bottom_lines\": [\n"
+      "    \"LINE 1\",\n"
+      "    \"LINE 2\",\n"
+      "    \"LINE 3\",\n"
+      "    \"LINE 4\",\n"
+      "    \" LINE 5\",\n"
+      "    null\n"
       "  ],\n"
-      "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.BBS\",\n" +
-      "  \"display_file_path\": \"" + (dir / "c/DISP/hello1.bbs").string() + "\",\n" +
+      "  \"display_file_dos\": \"C:\\\\DISP\\\\HELLO1.BBS\",\n"
+      "  \"display_file_path\": \"" +
+      (dir / "c/DISP/hello1.bbs").string() +
+      "\",\n"
+      "  \"display_file_problem\": null,\n"
       "  \"display_file_exists\": true,\n"
+      "  \"state\": \"counting\",\n"
       "  \"calls_until_winning_screen\": 9,\n"
-      "  \"board_settings\": {\n"
-      "    \"VELLAMORINTH_DRIVE_C\": {\"value\": \"" +
-      (dir / "c").string() +
-      "\", \"source\": \"environment\", \"line\": null, \"problem\": null},\n"
-      "    \"VELLAMORINTH_LOG\": {\"value\": null, \"source\": \"default\", "
-      "\"line\": null, \"problem\": null},\n"
-      "    \"VELLAMORINTH_LOCK_SECONDS\": {\"value\": 30, \"source\": \"default\", "
-      "\"line\": null, \"problem\": null},\n"
-      "    \"VELLAMORINTH_CHARSET\": {\"value\": null, \"source\": \"default\", "
-      "\"line\": null, \"problem\": null},\n"
-      "    \"VELLAMORINTH_DISPLAY_FORMAT\": {\"value\": \"at\", \"source\": "
-      "\"default\", \"line\": null, \"problem\": null},\n"
+      "  \"calls_until_lucky_call\": 10,\n"
+      "  \"board_settings\": {\n";
+  ASSERT_EQ(run.output.substr(0, expected.size()), expected);
+  const std::string tail =
       "    \"VELLAMORINTH_DISPLAY_EXTENSION\": {\"value\": null, \"source\": "
       "\"default\", \"line\": null, \"problem\": null}\n"
       "  },\n"
@@ -146,6 +145,16 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
       "}\n";
   ASSERT_GE(run.output.size(), tail.size());
   EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+
+  // Without a path, the reason.
+  record.DisplayDir = "D:\\DISP";
+  WriteRecord(record);
+  PlainRun unmapped = Sysop({"show", "--json"});
+  EXPECT_NE(unmapped.output.find("  \"display_file_path\": null,\n"
+                                 "  \"display_file_problem\": \"drive D: is not mapped; set "
+                                 "VELLAMORINTH_DRIVE_D\",\n"),
+            std::string::npos)
+      << unmapped.output;
 }
 
 // The text view and the set help, made from the record's field table, byte
@@ -173,7 +182,8 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
                              "Display file here:    " +
                              (dir / "c/DISP/HELLO1.BBS").string() + " (not there now)\n" +
                              "Display file system:  " + file_system +
-                             "Calls until winning:  9\n"
+                             "Cycle:                the winning screen is written 9 calls "
+                             "from now; the lucky caller is 10 calls away\n"
                              "Bottom lines:\n"
                              "  1  \"LINE 1\"\n"
                              "  2  \"LINE 2\"\n"
@@ -190,48 +200,68 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
                              "  VELLAMORINTH_CHARSET            the locale's (default)\n"
                              "  VELLAMORINTH_DISPLAY_FORMAT     at (default)\n"
                              "  VELLAMORINTH_DISPLAY_EXTENSION  the format's own (default)\n");
-  EXPECT_EQ(Sysop({"help", "set"}).output,
-            "Usage: vellamorinth-sysop set [--force] NAME=VALUE...\n"
-            "\n"
-            "Changes single settings and keeps every other byte of the file, the bytes\n"
-            "after the record too. Names: bbs-name, sysop-name, total-calls, lucky-call,\n"
-            "display-dir, hello-name, bottom-line-1 to bottom-line-6.\n"
-            "Texts are cut to their field (40 characters, 8 for hello-name, 60 for a\n"
-            "bottom line) with a warning; bottom lines have a to z upper-cased, as the\n"
-            "menu stores them. Numbers are whole numbers from -2147483648 to 2147483647.\n"
-            "One bad argument and nothing is written (exit status 2). A missing record\n"
-            "is created with zero bytes first, as the menu would.\n"
-            "\n"
-            "While a winning screen is up, display-dir and hello-name are refused (exit\n"
-            "status 2): the lucky call would remove a file of the new name and leave the\n"
-            "screen. --force changes them all the same.\n"
-            "\n"
-            "display-format (at, ansi, ctrl-a or plain) and display-extension (three\n"
-            "letters or digits) are the board's, written to vellamorinth.conf beside\n"
-            "the record. While the winning screen is up they are refused, as the lucky\n"
-            "call removes it under the name it has then; --force sets them anyway. A\n"
-            "bottom line that holds a byte the board's format reads as a code (ESC in\n"
-            "ansi, Ctrl-A in ctrl-a) is refused.\n");
+  EXPECT_EQ(
+      Sysop({"help", "set"}).output,
+      "Usage: vellamorinth-sysop set [--force] [--dry-run] NAME=VALUE...\n"
+      "\n"
+      "Changes single settings and keeps every other byte of the file, the bytes\n"
+      "after the record too. Names: bbs-name, sysop-name, total-calls, lucky-call,\n"
+      "display-dir, hello-name, bottom-line-1 to bottom-line-6. Each change is\n"
+      "printed as \"name: old -> new\"; --dry-run prints them and writes nothing.\n"
+      "\n"
+      "Texts are taken as UTF-8 and stored in code page 437, in fields of 40\n"
+      "characters, 8 for hello-name, 60 for a bottom line; a longer text is cut with\n"
+      "a warning, but one for display-dir, hello-name, which make the display file's\n"
+      "name, is refused, as an empty one is. The bottom lines have a to z\n"
+      "upper-cased, as the menu stores them.\n"
+      "\n"
+      "Refused as well: a control character, or a character that code page 437 keeps\n"
+      "as a control byte (\xE2\x98\xBA is byte 1), which a caller's terminal acts on; a hello\n"
+      "name with a wildcard, an extension (the run adds .BBS) or a blank; a name\n"
+      "given twice. A refusal writes nothing (exit status 2).\n"
+      "\n"
+      "Numbers are whole numbers from -2147483648 to 2147483647; lucky-call=+N sets\n"
+      "the lucky call N calls after the count, the way to start the next cycle. A\n"
+      "lucky call not ahead of the count is set with a warning: no caller wins until\n"
+      "the count wraps. A missing record is created with zero bytes first, as the\n"
+      "menu would.\n"
+      "\n"
+      "While a winning screen is up, display-dir and hello-name are refused (exit\n"
+      "status 2): the lucky call would remove a file of the new name and leave the\n"
+      "screen. --force changes them all the same.\n"
+      "\n"
+      "display-format (at, ansi, ctrl-a or plain) and display-extension (three\n"
+      "letters or digits) are the board's, written to vellamorinth.conf beside\n"
+      "the record. While the winning screen is up they are refused, as the lucky\n"
+      "call removes it under the name it has then; --force sets them anyway. A\n"
+      "bottom line that holds a byte the board's format reads as a code (ESC in\n"
+      "ansi, Ctrl-A in ctrl-a) is refused.\n");
 }
 
-TEST_F(SysopTest, CallsUntilTheWinningScreenWrapAt32Bits) {
+// Where the count stands, in each state, as the runs will see it: their test
+// is the count after the call, with the counter's 32-bit wrap.
+TEST_F(SysopTest, ShowGivesTheCycleInEachState) {
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
   constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
   struct Case {
     int32_t total, lucky;
-    int64_t calls;
-    bool wraps;
+    std::string state, until_screen, until_lucky, words;
   };
   const Case cases[] = {
-      {10, 20, 9, false},
-      {18, 20, 1, false},
-      {19, 20, 4294967296, true},  // written: the next is the lucky call
-      {20, 20, 4294967295, true},
-      {1000, 500, 4294966795, true},
-      {-5, 10, 14, false},
-      {kMax - 1, kMin + 1, 2, true},
-      {kMax, kMin, 4294967296, true},
-      {kMin, kMax, 4294967294, false},
+      {10, 20, "counting", "9", "10",
+       "the winning screen is written 9 calls from now; the lucky caller is 10 calls away"},
+      {17, 20, "counting", "2", "3", "written 2 calls from now"},
+      {18, 20, "screen_due", "1", "2",
+       "the next call writes the winning screen; the lucky caller is 2 calls away"},
+      {19, 20, "screen_up", "null", "1",
+       "the winning screen is up; the next call is the lucky one, and removes it"},
+      {20, 20, "lucky_call_passed", "null", "null", "the lucky call is not ahead of the count"},
+      {1000, 500, "lucky_call_passed", "null", "null", "no caller wins until the count wraps"},
+      {-5, 10, "counting", "14", "15", "written 14 calls from now"},
+      {kMax - 1, kMin, "screen_due", "1", "2", "the next call writes"},
+      {kMax, kMin, "screen_up", "null", "1", "the winning screen is up"},
+      {kMax - 1, kMin + 1, "lucky_call_passed", "null", "null", "not ahead"},
+      {kMin, kMax, "counting", "4294967294", "4294967295", "4294967294 calls from now"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.total) + " to " + std::to_string(c.lucky));
@@ -240,14 +270,18 @@ TEST_F(SysopTest, CallsUntilTheWinningScreenWrapAt32Bits) {
     record.LuckyCall = c.lucky;
     WriteRecord(record);
     PlainRun json = Sysop({"show", "--json"});
-    EXPECT_NE(
-        json.output.find("\"calls_until_winning_screen\": " + std::to_string(c.calls) + ",\n"),
-        std::string::npos)
+    EXPECT_NE(json.output.find("  \"state\": \"" + c.state +
+                               "\",\n"
+                               "  \"calls_until_winning_screen\": " +
+                               c.until_screen +
+                               ",\n"
+                               "  \"calls_until_lucky_call\": " +
+                               c.until_lucky + ",\n"),
+              std::string::npos)
         << json.output;
     PlainRun text = Sysop({"show"});
-    EXPECT_EQ(text.output.find("the count must wrap") != std::string::npos,
-              c.wraps && c.calls != 4294967296)
-        << text.output;
+    EXPECT_NE(text.output.find("\nCycle:                "), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find(c.words), std::string::npos) << text.output;
   }
 }
 
@@ -275,20 +309,32 @@ TEST_F(SysopTest, ShowAndCheckShowHostileBytesSafely) {
   }
 }
 
-TEST_F(SysopTest, CheckNamesEachProblem) {
+// A broken board for each thing a run would fail on, and the one line check
+// must say about it; whatever else is found, the rest of the check goes on.
+TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
+  using Change = void (*)(ConfigRecord&, TempDir&);
   struct Case {
     const char* name;
-    void (*change)(ConfigRecord&, TempDir&);
+    Change change;
     std::vector<std::string> env;
-    std::string finding;  // the line that starts with it
+    std::string finding;  // what one line holds, level first
     int status;
+    bool own_record = false;  // the case makes the record file (or its absence)
+    bool lock_held = false;
   };
   const Case cases[] = {
       {"ready", [](ConfigRecord&, TempDir&) {}, {}, "", 0},
+      {"record longer than 496 bytes, as it may be",
+       [](ConfigRecord& r, TempDir& d) { WriteRecordIn(d, r, "tail bytes"); },
+       {},
+       "",
+       0,
+       true},
       {"lucky call behind",
        [](ConfigRecord& r, TempDir&) { r.LuckyCall = 5; },
        {},
-       "problem: the lucky call 5 is not ahead of the call count 10",
+       "problem: the lucky call 5 is not ahead of the call count 10: no winner until the count "
+       "wraps; set lucky-call=+N",
        1},
       {"drive unmapped",
        [](ConfigRecord& r, TempDir&) { r.DisplayDir = "D:\\DISP"; },
@@ -300,6 +346,14 @@ TEST_F(SysopTest, CheckNamesEachProblem) {
        [](ConfigRecord& r, TempDir&) { r.DisplayDir = "C:\\GONE"; },
        {},
        "problem: the display directory ",
+       1},
+      {"a file where the directory should be",
+       [](ConfigRecord& r, TempDir& d) {
+         d.Write("c/FILE", "");
+         r.DisplayDir = "C:\\FILE";
+       },
+       {},
+       "/c/FILE is not a directory; set display-dir",
        1},
       {"directory unwritable",
        [](ConfigRecord&, TempDir& d) { d.MakeImmutable("c/DISP"); },
@@ -321,15 +375,115 @@ TEST_F(SysopTest, CheckNamesEachProblem) {
        {},
        "problem: the display file has no name: no display directory is set",
        1},
+      {"names never set",
+       [](ConfigRecord& r, TempDir&) {
+         r.DisplayDir = FixedText<40>();
+         r.HelloName = FixedText<8>();
+       },
+       {},
+       "problem: the display file has no name: the display directory was never set",
+       1},
+      {"a link at the display file's name",
+       [](ConfigRecord&, TempDir& d) {
+         d.Write("c/OTHER.BBS", "the board's own");
+         std::filesystem::create_symlink("../OTHER.BBS", d / "c/DISP/HELLO1.BBS");
+       },
+       {},
+       "/c/DISP/HELLO1.BBS is not a regular file (a link): the writing run fails on it",
+       1},
+      {"a directory at the display file's name",
+       [](ConfigRecord&, TempDir& d) { d.MakeDirectory("c/DISP/HELLO1.BBS"); },
+       {},
+       "is not a regular file (a directory): the writing run fails on it",
+       1},
+      {"the count says the screen is up, and it is not",
+       [](ConfigRecord& r, TempDir&) { r.TotalCalls = 19; },
+       {},
+       "this cycle's screen is missing, and the lucky caller sees none; set total-calls=18",
+       1},
+      {"the screen up",
+       [](ConfigRecord& r, TempDir& d) {
+         r.TotalCalls = 19;
+         d.Write("c/DISP/HELLO1.BBS", WinningScreenBytes(r));
+       },
+       {},
+       "ok: the winning screen ",
+       0},
       {"record unwritable",
-       [](ConfigRecord&, TempDir& d) { d.MakeImmutable(kRecord); },
+       [](ConfigRecord& r, TempDir& d) {
+         WriteRecordIn(d, r);
+         d.MakeImmutable(kRecord);
+       },
        {},
        "problem: the record VELLA-M.dat cannot be opened for writing",
-       1},
+       1,
+       true},
+      {"short record",
+       [](ConfigRecord& r, TempDir& d) { d.Write(kRecord, RecordFileBytes(r).substr(0, 136)); },
+       {},
+       "warning: the record VELLA-M.dat holds 136 bytes, not 496: a run reads the missing ones "
+       "as zero bytes, the call count as 10 and the lucky call as 20",
+       0,
+       true},
+      {"no record",
+       [](ConfigRecord&, TempDir& d) { std::filesystem::remove(d / kRecord); },
+       {},
+       "problem: no record VELLA-M.dat in ",
+       1,
+       true},
+      {"a directory for a record",
+       [](ConfigRecord&, TempDir& d) {
+         std::filesystem::remove(d / kRecord);
+         d.MakeDirectory(kRecord);
+       },
+       {},
+       "/VELLA-M.dat: not a regular file; the counted runs open",
+       1,
+       true},
+      {"a dangling link for a record",
+       [](ConfigRecord&, TempDir& d) {
+         std::filesystem::remove(d / kRecord);
+         std::filesystem::create_symlink("gone.dat", d / kRecord);
+       },
+       {},
+       "/VELLA-M.dat: No such file or directory; the counted runs open",
+       1,
+       true},
+      {"a lock held past the limit",
+       [](ConfigRecord&, TempDir&) {},
+       {"VELLAMORINTH_LOCK_SECONDS=1"},
+       "/VELLA-M.dat: held by process " + std::to_string(getpid()) +
+           " for longer than the limit of 1 s",
+       1,
+       false,
+       true},
+      {"two records in two letter cases",
+       [](ConfigRecord& r, TempDir& d) { d.Write("vella-m.dat", RecordFileBytes(r)); },
+       {},
+       "warning: several files here are named VELLA-M.dat in some letter case: VELLA-M.dat, "
+       "vella-m.dat; the runs use VELLA-M.dat",
+       0},
       {"COMSPEC missing",
        [](ConfigRecord&, TempDir&) {},
        {"COMSPEC=C:\\COMMAND.COM"},
-       "problem: COMSPEC=C:\\COMMAND.COM names ",
+       "/c/COMMAND.COM, which cannot be started: it does not exist; the lucky call's removal "
+       "fails",
+       1},
+      {"COMSPEC empty",
+       [](ConfigRecord&, TempDir&) {},
+       {"COMSPEC="},
+       "problem: COMSPEC is set and empty, which a run takes as ., which cannot be started: it "
+       "is a directory",
+       1},
+      {"COMSPEC a directory",
+       [](ConfigRecord&, TempDir&) {},
+       {"COMSPEC=C:\\DISP"},
+       "/c/DISP, which cannot be started: it is a directory",
+       1},
+      {"COMSPEC not executable",
+       [](ConfigRecord&, TempDir& d) { d.Write("c/CMD.COM", "not a program"); },
+       {"COMSPEC=C:\\CMD.COM"},
+       "/c/CMD.COM, which cannot be started: it is not executable",
        1},
       {"COMSPEC unmapped",
        [](ConfigRecord&, TempDir&) {},
@@ -339,30 +493,45 @@ TEST_F(SysopTest, CheckNamesEachProblem) {
       {"COMSPEC fine",
        [](ConfigRecord&, TempDir&) {},
        {"COMSPEC=/bin/true"},
-       "ok: COMSPEC names /bin/true, which can be started",
+       "ok: COMSPEC=/bin/true names /bin/true, which can be started",
        0},
       {"full field",
        [](ConfigRecord& r, TempDir&) { r.BbsName = std::string(40, 'B'); },
        {},
        "warning: the BBS name fills all 40 characters",
        0},
-      {"cut path",
+      {"a full directory path that works",
+       [](ConfigRecord& r, TempDir& d) {
+         r.DisplayDir = "C:\\" + std::string(37, 'D');
+         d.MakeDirectory("c/" + std::string(37, 'D'));
+       },
+       {},
+       "",
+       0},
+      {"a cut path",
        [](ConfigRecord& r, TempDir&) { r.DisplayDir = "C:\\" + std::string(37, 'D'); },
        {},
-       "warning: the display directory fills all 40 characters",
+       "cannot be found (No such file or directory); create it, or set display-dir; it fills "
+       "all 40 characters of its field, as a longer path the menu cut does: map a drive letter",
        1},
+      {"an @ code in a bottom line",
+       [](ConfigRecord& r, TempDir&) { r.BottomLines[1] = "@CLS@ HI"; },
+       {},
+       "warning: bottom line 2 holds @CLS@ at column 1, which the board reads as a code: it "
+       "clears the screen",
+       0},
       {"escape in a bottom line",
        [](ConfigRecord& r, TempDir&) { r.BottomLines[2] = "RED \x1b[31m"; },
        {},
        "warning: bottom line 3 holds ESC at column 5",
        0},
-      {"display file up",
+      {"display file there early",
        [](ConfigRecord& r, TempDir& d) {
          r.TotalCalls = 5;
          d.Write("c/DISP/HELLO1.BBS", "the board's own");
        },
        {},
-       "warning: the display file ",
+       "exists now: the writing run replaces it",
        0},
   };
   for (const Case& c : cases) {
@@ -372,52 +541,81 @@ TEST_F(SysopTest, CheckNamesEachProblem) {
     ConfigRecord record = ReadyRecord();
     WriteRecordIn(board, record);
     c.change(record, board);
-    if (std::string(c.name) != "record unwritable") WriteRecordIn(board, record);
+    if (!c.own_record) WriteRecordIn(board, record);
     std::map<std::string, std::string> before = Snapshot(board);
+    std::optional<HeldLock> lock;
+    if (c.lock_held) lock.emplace(board / kRecord, 0, 496);
     PlainRun run = SysopIn(board, {"check"}, c.env);
     EXPECT_EQ(run.exit_status, c.status) << run.output << run.errors;
+    EXPECT_EQ(run.errors, "");
     EXPECT_EQ(Snapshot(board), before);  // the directory's try leaves nothing behind
-    bool found = false, problems = false, warnings = false;
+    bool found = false;
+    int problems = 0, warnings = 0;
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
       EXPECT_TRUE(line.starts_with("ok: ") || line.starts_with("warning: ") ||
                   line.starts_with("problem: "))
           << line;
-      if (!c.finding.empty() && line.starts_with(c.finding)) found = true;
-      problems |= line.starts_with("problem: ");
-      warnings |= line.starts_with("warning: ");
+      if (!c.finding.empty() && line.find(c.finding) != std::string::npos) found = true;
+      problems += line.starts_with("problem: ");
+      warnings += line.starts_with("warning: ");
     }
+    // One finding for one fault: never a second line about the same thing.
+    EXPECT_EQ(problems, c.status) << run.output;
     if (c.finding.empty()) {
-      EXPECT_FALSE(problems || warnings) << run.output;
+      EXPECT_EQ(warnings, 0) << run.output;
     } else {
       EXPECT_TRUE(found) << run.output;
     }
+    // The findings that do not need the record are made all the same.
+    EXPECT_NE(run.output.find("ok: every board setting"), std::string::npos) << run.output;
   }
+}
+
+// The same findings for a monitoring script.
+TEST_F(SysopTest, CheckJsonListsTheFindings) {
+  ConfigRecord record = ReadyRecord();
+  record.LuckyCall = 5;
+  WriteRecord(record);
+  PlainRun run = Sysop({"check", "--json"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_TRUE(run.output.starts_with(
+      "[\n"
+      "  {\"level\": \"ok\", \"what\": \"the record VELLA-M.dat can be read, written and "
+      "locked\", \"advice\": null},\n"
+      "  {\"level\": \"problem\", \"what\": \"the lucky call 5 is not ahead of the call count "
+      "10: no winner until the count wraps\", \"advice\": \"set lucky-call=+N for the lucky "
+      "call N calls from now\"},\n"))
+      << run.output;
+  EXPECT_TRUE(run.output.ends_with("\"advice\": null}\n]\n")) << run.output;
 }
 
 TEST_F(SysopTest, MissingRecordOrDirectory) {
   for (std::vector<std::string> args : {std::vector<std::string>{"show"},
                                         {"show", "--json"},
-                                        {"check"},
+                                        {"get", "lucky-call"},
                                         {"preview"},
                                         {"preview", "--raw"}}) {
     SCOPED_TRACE(args.back());
     PlainRun run = Sysop(args);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.output, "");
-    EXPECT_TRUE(run.errors.starts_with("vellamorinth-sysop: no record VELLA-M.dat")) << run.errors;
+    // The directory by its name, as a --dir would give it.
+    EXPECT_TRUE(
+        run.errors.starts_with("vellamorinth-sysop: no record VELLA-M.dat in " + dir.path() + "; "))
+        << run.errors;
     EXPECT_FALSE(dir.Exists(kRecord));
   }
   PlainRun gone = Sysop({"--dir", (dir / "nowhere").string(), "show"});
   EXPECT_EQ(gone.exit_status, 1);
-  EXPECT_TRUE(gone.errors.starts_with("vellamorinth-sysop: cannot use the directory "))
-      << gone.errors;
+  EXPECT_EQ(gone.errors, "vellamorinth-sysop: cannot use the directory " +
+                             (dir / "nowhere").string() + ": No such file or directory\n");
 
   dir.MakeDirectory(kRecord);
   PlainRun not_a_file = Sysop({"show"});
   EXPECT_EQ(not_a_file.exit_status, 1);
-  EXPECT_EQ(not_a_file.errors, "vellamorinth-sysop: cannot use the record " +
-                                   (dir / kRecord).string() + ": not a regular file\n");
+  EXPECT_EQ(not_a_file.errors, "vellamorinth-sysop: cannot use the record " + dir.path() +
+                                   "/VELLA-M.dat: not a regular file\n");
 }
 
 TEST_F(SysopTest, SetChangesExactlyTheFieldsBytes) {
@@ -427,17 +625,26 @@ TEST_F(SysopTest, SetChangesExactlyTheFieldsBytes) {
     std::string argument;
     size_t offset, size;
     std::string stored;
+    std::string said;  // on standard output
     std::string warning;
   };
   const Case cases[] = {
-      {"lucky-call=-2", 132, 4, "\xFE\xFF\xFF\xFF", ""},
-      {"total-calls=2147483647", 128, 4, "\xFF\xFF\xFF\x7F", ""},
-      {"bbs-name=Caf\xC3\xA9 \xE2\x95\x94", 0, 40, "Caf\x82 \xC9" + std::string(34, ' '), ""},
-      {"hello-name=WINNER123", 120, 8, "WINNER12",
-       "hello-name: cut to 8 characters; dropped: \"3\""},
-      {"display-dir=", 80, 40, std::string(40, ' '), ""},
+      {"lucky-call=-2", 132, 4, "\xFE\xFF\xFF\xFF", "lucky-call: 20 -> -2\n",
+       "the lucky call -2 is not ahead of the call count 10: no caller wins until the count "
+       "wraps; lucky-call=+N sets it N calls ahead"},
+      {"total-calls=2147483647", 128, 4, "\xFF\xFF\xFF\x7F", "total-calls: 10 -> 2147483647\n",
+       "the lucky call 20 is not ahead of the call count 2147483647: no caller wins until the "
+       "count wraps; lucky-call=+N sets it N calls ahead"},
+      {"lucky-call=+5", 132, 4, "\x0F\0\0\0"s, "lucky-call: 20 -> 15\n", ""},
+      {"bbs-name=Caf\xC3\xA9 \xE2\x95\x94", 0, 40, "Caf\x82 \xC9" + std::string(34, ' '),
+       "bbs-name: \"Night Owl BBS\" -> \"Caf\xC3\xA9 \xE2\x95\x94\"\n", ""},
+      {"sysop-name=" + std::string(41, 'x'), 40, 40, std::string(40, 'x'),
+       "sysop-name: \"Ada Sysop\" -> \"" + std::string(40, 'x') + "\"\n",
+       "sysop-name: cut to 40 characters; dropped: \"x\""},
+      {"hello-name=WINNER12", 120, 8, "WINNER12", "hello-name: \"HELLO1\" -> \"WINNER12\"\n", ""},
       {"bottom-line-4=well done, caf\xC3\xA9!", 316, 60,
-       "WELL DONE, CAF\x82!" + std::string(44, ' '), ""},
+       "WELL DONE, CAF\x82!" + std::string(44, ' '),
+       "bottom-line-4: \"LINE 4\" -> \"WELL DONE, CAF\xC3\xA9!\"\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -445,6 +652,7 @@ TEST_F(SysopTest, SetChangesExactlyTheFieldsBytes) {
     std::string old = dir.Read(kRecord);
     PlainRun run = Sysop({"set", c.argument});
     EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.output, c.said);
     EXPECT_EQ(run.errors,
               c.warning.empty() ? "" : "vellamorinth-sysop: warning: " + c.warning + "\n");
     std::string now = dir.Read(kRecord);
@@ -455,36 +663,147 @@ TEST_F(SysopTest, SetChangesExactlyTheFieldsBytes) {
   }
 }
 
-TEST_F(SysopTest, SetRefusesABadArgumentAndWritesNothing) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"set"},
-      {"set", "lucky-call"},
-      {"set", "LUCKY-CALL=5"},
-      {"set", "lucky_call=5"},
-      {"set", "bottom-line-7=x"},
-      {"set", "lucky-call=2147483648"},
-      {"set", "lucky-call=-2147483649"},
-      {"set", "lucky-call=0x10"},
-      {"set", "lucky-call= 5"},
-      {"set", "lucky-call=+5"},
-      {"set", "lucky-call="},
-      {"set", "lucky-call=5.0"},
-      {"set", "bbs-name=a\x1b[31mb"},
-      {"set", "bbs-name=\xC3"},
-      {"set", "bbs-name=\xE2\x82\xAC"},  // no euro sign in code page 437
-      {"set", "total-calls=1", "lucky-call=x"},
-      {"set", "--json", "total-calls=1"},
+// What a run cannot use is refused before anything is written, with the
+// reason and the way out.
+TEST_F(SysopTest, SetRefusesWhatARunCannotUseAndWritesNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;  // part of the message, when it matters
+  };
+  const Case cases[] = {
+      {{"set"}, ""},
+      {{"set", "lucky-call"}, ""},
+      {{"set", "LUCKY-CALL=5"}, ""},
+      {{"set", "lucky_call=5"}, ""},
+      {{"set", "bottom-line-7=x"}, ""},
+      {{"set", "lucky-call=2147483648"}, ""},
+      {{"set", "lucky-call=-2147483649"}, ""},
+      {{"set", "lucky-call=0x10"}, ""},
+      {{"set", "lucky-call= 5"}, ""},
+      {{"set", "lucky-call="}, "not ''"},
+      {{"set", "lucky-call=5.0"}, ""},
+      {{"set", "lucky-call=+0"}, "N from 1"},
+      {{"set", "lucky-call=+2147483647"}, "passes 2147483647 from the count 10"},
+      {{"set", "total-calls=+5"}, ""},
+      {{"set", "lucky-call=1", "lucky-call=7000"}, "lucky-call is given twice"},
+      {{"set", "bbs-name=a\x1b[31mb"}, "ESC (U+001B)"},
+      {{"set", "bottom-line-4=\xE2\x98\xBA \xE2\x99\xA5"},
+       "'\xE2\x98\xBA' (U+263A) is a control byte in code page 437 (1)"},
+      {{"set", "bbs-name=\xC3"}, "not valid UTF-8"},
+      {{"set", "bbs-name=\xE2\x82\xAC"}, "not in code page 437"},  // no euro sign there
+      {{"set", "hello-name="}, "cannot be empty"},
+      {{"set", "hello-name=*"}, "wildcard"},
+      {{"set", "hello-name=HELLO1.BBS"}, "without its extension, which the run adds"},
+      {{"set", "hello-name=HEL LO"}, "a blank in it would end the name"},
+      {{"set", "hello-name=WINNER123"}, "hello-name has 9 characters and its field 8"},
+      {{"set", "display-dir="}, "cannot be empty"},
+      {{"set", "display-dir=   "}, "cannot be empty"},
+      {{"set", "display-dir=C:\\" + std::string(38, 'D')},
+       "map a drive letter to a directory near it"},
+      {{"set", "total-calls=1", "lucky-call=x"}, ""},
+      {{"set", "--json", "total-calls=1"}, ""},
   };
   WriteRecord(ReadyRecord(), "tail");
   std::string old = dir.Read(kRecord);
-  for (const std::vector<std::string>& args : cases) {
-    SCOPED_TRACE(args.back());
-    PlainRun run = Sysop(args);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    PlainRun run = Sysop(c.args);
     EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.output, "");
     EXPECT_TRUE(run.errors.starts_with("vellamorinth-sysop: ")) << run.errors;
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
     ExpectNothingActsOnATerminal(run.errors);
     EXPECT_EQ(dir.Read(kRecord), old);
   }
+}
+
+// A dry run says what set would change and changes nothing; get gives one
+// value as a script wants it.
+TEST_F(SysopTest, SetDryRunAndGet) {
+  ConfigRecord record = ReadyRecord();
+  record.BbsName = "  Night Owl  ";
+  WriteRecord(record);
+  std::string old = dir.Read(kRecord);
+  PlainRun dry = Sysop({"set", "--dry-run", "lucky-call=+50", "total-calls=100"});
+  EXPECT_EQ(dry.exit_status, 0) << dry.errors;
+  // +N counts from the count this set leaves.
+  EXPECT_EQ(dry.output, "total-calls: 10 -> 100\nlucky-call: 20 -> 150\n");
+  EXPECT_EQ(dry.errors, "vellamorinth-sysop: nothing written (--dry-run)\n");
+  EXPECT_EQ(dir.Read(kRecord), old);
+
+  struct Case {
+    std::string name, value;
+  };
+  const Case cases[] = {{"lucky-call", "20\n"},
+                        {"bbs-name", "  Night Owl\n"},
+                        {"bottom-line-2", "LINE 2\n"},
+                        {"hello-name", "HELLO1\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlainRun get = Sysop({"get", c.name});
+    EXPECT_EQ(get.exit_status, 0) << get.errors;
+    EXPECT_EQ(get.output, c.value);
+  }
+  record.BottomLines[1] = FixedText<kBottomLineSize>();
+  WriteRecord(record);
+  EXPECT_EQ(Sysop({"get", "bottom-line-2"}).output, "\n");  // never set
+  EXPECT_EQ(Sysop({"get", "lucky"}).exit_status, 2);
+  EXPECT_EQ(Sysop({"get"}).exit_status, 2);
+  EXPECT_EQ(Sysop({"get", "lucky-call", "total-calls"}).exit_status, 2);
+}
+
+// The editor a sysop chose, as crontab -e runs it: all the changes or none,
+// and a refused edit kept for another try.
+TEST_F(SysopTest, EditAppliesTheChangedLinesOrKeepsTheFile) {
+  dir.MakeDirectory("tmp");
+  // The editor's arguments come before the file's name.
+  dir.Write("edit.sh",
+            "sed -i -e \"s/^lucky-call = .*/lucky-call = $1/\" -e \"s/^hello-name = .*/hello-name "
+            "= $2/\" \"$3\"\n");
+  const std::string editor = "/bin/sh " + (dir / "edit.sh").string();
+  WriteRecord(ReadyRecord(), "tail");
+  std::string old = dir.Read(kRecord);
+  auto edit = [&](const std::string& lucky, const std::string& hello) {
+    return Sysop({"edit"}, {"TMPDIR=" + (dir / "tmp").string(),
+                            "EDITOR=/bin/false",  // VISUAL comes first
+                            "VISUAL=" + editor + " " + lucky + " " + hello});
+  };
+
+  PlainRun refused = edit("7000", "HELLO1.BBS");
+  EXPECT_EQ(refused.exit_status, 2);
+  EXPECT_EQ(dir.Read(kRecord), old);
+  std::set<std::string> in_tmp;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "tmp"))
+    in_tmp.insert(entry.path().string());
+  ASSERT_EQ(in_tmp.size(), 1u);
+  EXPECT_NE(
+      refused.errors.find(
+          "hello-name: the hello screen name holds a \".\": it is the name without its extension"),
+      std::string::npos)
+      << refused.errors;
+  EXPECT_NE(refused.errors.find("your edit is kept in " + *in_tmp.begin()), std::string::npos)
+      << refused.errors;
+  std::string kept_text =
+      dir.Read("tmp/" + std::filesystem::path(*in_tmp.begin()).filename().string());
+  EXPECT_NE(kept_text.find("\nlucky-call = 7000\n"), std::string::npos) << kept_text;
+  EXPECT_NE(kept_text.find("\nhello-name = HELLO1.BBS\n"), std::string::npos) << kept_text;
+  std::filesystem::remove(*in_tmp.begin());
+
+  PlainRun done = edit("7000", "HELLO2");
+  EXPECT_EQ(done.exit_status, 0) << done.errors;
+  EXPECT_EQ(done.output, "lucky-call: 20 -> 7000\nhello-name: \"HELLO1\" -> \"HELLO2\"\n");
+  ConfigRecord expected = ReadyRecord();
+  expected.LuckyCall = 7000;
+  expected.HelloName = "HELLO2";
+  EXPECT_EQ(dir.Read(kRecord), RecordFileBytes(expected) + "tail");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+
+  // Nothing changed, nothing written.
+  old = dir.Read(kRecord);
+  PlainRun same = edit("7000", "HELLO2");
+  EXPECT_EQ(same.exit_status, 0) << same.errors;
+  EXPECT_EQ(same.output, "");
+  EXPECT_EQ(dir.Read(kRecord), old);
 }
 
 TEST_F(SysopTest, SetCreatesAMissingRecordFromZeroBytes) {
@@ -694,6 +1013,20 @@ TEST_F(SysopTest, PreviewPngDrawsAPicture) {
   // 80 columns and the page's 21 rows, 8x16 pixels each.
   EXPECT_EQ(png.substr(16, 8), "\0\0\x02\x80\0\0\x01\x50"s);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{kRecord, "c", "screen.png"}));
+
+  // "-" is standard output; a relative name is the working directory's, not --dir's.
+  PlainRun piped = Sysop({"preview", "--png", "-"});
+  EXPECT_EQ(piped.exit_status, 0) << piped.errors;
+  EXPECT_EQ(piped.output, dir.Read("screen.png"));
+  dir.MakeDirectory("elsewhere");
+  PlainRun from = RunWithoutTerminal({.args = {"--dir", dir.path(), "preview", "--png", "x.png"},
+                                      .cwd = (dir / "elsewhere").string(),
+                                      .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
+                                      .program = VELLA_SYSOP_BINARY,
+                                      .clean_env = true});
+  EXPECT_EQ(from.exit_status, 0) << from.errors;
+  EXPECT_EQ(dir.Read("elsewhere/x.png"), dir.Read("screen.png"));
+  EXPECT_FALSE(dir.Exists("x.png"));
 }
 
 // The board's display format, as show names it and preview writes it.
@@ -754,15 +1087,25 @@ TEST_F(SysopTest, ABottomLineCodeByteOfTheFormatIsRefusedAndFound) {
     WriteRecord(ReadyRecord());
     std::vector<std::string> env = {"VELLAMORINTH_DISPLAY_FORMAT="s + c.format};
     const std::string before = dir.Read(kRecord);
-    PlainRun set = Sysop({"set", "bottom-line-2="s + c.typed}, env);
-    EXPECT_EQ(set.exit_status, c.refused ? 2 : 0) << set.errors;
-    if (c.refused) {
-      EXPECT_EQ(dir.Read(kRecord), before);
-      EXPECT_NE(set.errors.find("bottom-line-2 holds "), std::string::npos) << set.errors;
-    }
+    // Typed, a control byte is refused in every format.
+    PlainRun typed = Sysop({"set", "bottom-line-2="s + c.typed}, env);
+    EXPECT_EQ(typed.exit_status, 2) << typed.errors;
+    EXPECT_NE(typed.errors.find("is a control byte in code page 437"), std::string::npos)
+        << typed.errors;
+    EXPECT_EQ(dir.Read(kRecord), before);
+    // Already in the record, it is refused by a change to a format that reads it.
     ConfigRecord record = ReadyRecord();
     record.BottomLines[1] = c.stored;
     WriteRecord(record);
+    const std::string stored = dir.Read(kRecord);
+    PlainRun set = Sysop({"set", "display-format="s + c.format});
+    EXPECT_EQ(set.exit_status, c.refused ? 2 : 0) << set.errors;
+    if (c.refused) {
+      EXPECT_EQ(dir.Read(kRecord), stored);
+      EXPECT_FALSE(dir.Exists("vellamorinth.conf"));
+      EXPECT_NE(set.errors.find("bottom-line-2 holds "), std::string::npos) << set.errors;
+    }
+    std::filesystem::remove(dir / "vellamorinth.conf");
     PlainRun check = Sysop({"check"}, env);
     bool found = check.output.find("problem: bottom line 2 holds ") != std::string::npos;
     EXPECT_EQ(found, c.refused) << check.output;
@@ -808,9 +1151,9 @@ TEST_F(SysopTest, HelpAndVersion) {
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_TRUE(help.output.starts_with("Usage: vellamorinth-sysop [--dir DIR] COMMAND"))
       << help.output;
-  for (const char* command : {"show", "check", "preview", "set", "help COMMAND"})
+  for (const char* command : {"show", "check", "preview", "set", "get", "edit", "help COMMAND"})
     EXPECT_NE(help.output.find("\n  "s + command), std::string::npos) << command;
-  for (const char* command : {"show", "check", "preview", "set"}) {
+  for (const char* command : {"show", "check", "preview", "set", "get", "edit", "help"}) {
     SCOPED_TRACE(command);
     PlainRun one = Sysop({"help", command});
     EXPECT_EQ(one.exit_status, 0);
