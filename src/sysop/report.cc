@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -15,6 +17,7 @@
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "host/file_system.h"
 #include "host/letter_case.h"
 #include "host/process.h"
 #include "record/config_file.h"
@@ -71,6 +74,36 @@ Finding Warning(std::string what, std::string advice = {}) {
 Finding Problem(std::string what, std::string advice = {}) {
   return {Level::kProblem, std::move(what), std::move(advice)};
 }
+
+// The mount that holds `path`, and for a GlusterFS client whether it passes
+// data straight through.
+struct FileSystemHere {
+  host::Mount mount;
+  std::optional<bool> direct_io;
+};
+std::optional<FileSystemHere> FileSystemOf(const std::string& path) {
+  std::optional<host::Mount> mount = host::MountOf(path);
+  if (!mount) return std::nullopt;
+  std::optional<bool> direct_io;
+  if (mount->type == "fuse.glusterfs") direct_io = host::GlusterDirectIo(mount->mount_point);
+  return FileSystemHere{*std::move(mount), direct_io};
+}
+
+std::string Described(const host::Mount& mount, std::optional<bool> direct_io) {
+  std::string text = VisibleHost(mount.type) + " (" + VisibleHost(mount.source) + " on " +
+                     VisibleHost(mount.mount_point) + ")";
+  if (mount.type == "fuse.glusterfs")
+    text += !direct_io   ? ", direct I/O not known"
+            : *direct_io ? ", with direct I/O"
+                         : ", without direct I/O";
+  return text;
+}
+
+// File systems on this machine's own disks or in its memory.
+constexpr std::string_view kLocalTypes[] = {
+    "ext2", "ext3",     "ext4",    "xfs",     "btrfs", "f2fs",    "jfs",     "reiserfs",
+    "zfs",  "bcachefs", "nilfs2",  "tmpfs",   "ramfs", "overlay", "vfat",    "exfat",
+    "ntfs", "ntfs3",    "fuseblk", "hfsplus", "udf",   "iso9660", "squashfs"};
 
 // Opens for reading and writing and takes the write lock, as a counted run
 // does; released again at once.
@@ -206,6 +239,9 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
   }
   file.Close();
   unlink(probe.c_str());
+  if (std::optional<FileSystemHere> here = FileSystemOf(directory))
+    findings.push_back(
+        FileSystemFinding("the display directory", here->mount, here->direct_io, false));
   try {
     host::Parent parent = host::OpenParent(host::HostPlace(*info.dos), "the display file");
     for (const std::string& stray : host::StrayTemporaryFiles(parent.directory, parent.name))
@@ -367,6 +403,55 @@ void CheckDisplayForm(const ConfigRecord& record, std::vector<Finding>& findings
 
 }  // namespace
 
+Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
+                          std::optional<bool> direct_io, bool locked) {
+  std::string on = std::string(what) + " is on " + Described(mount, direct_io);
+  const std::string& type = mount.type;
+  if (locked) {
+    std::optional<std::string> local_lock = mount.Value("local_lock");
+    std::string option = local_lock && (*local_lock == "posix" || *local_lock == "all")
+                             ? "local_lock=" + *local_lock
+                         : mount.Has("nolock") ? "nolock"
+                         : mount.Has("nobrl")  ? "nobrl"
+                                               : "";
+    if (!option.empty())
+      return Warning(on + ": its locks stay on this machine (" + option +
+                         "), so lines on other machines sharing it would lose calls",
+                     "mount it without " + option);
+  }
+  if (std::find(std::begin(kLocalTypes), std::end(kLocalTypes), type) != std::end(kLocalTypes))
+    return Ok(on + ", this machine's own: lines on other machines cannot share it");
+  if (type == "fuse.glusterfs") {
+    if (direct_io == true)
+      return Ok(on +
+                ": lines on other machines can share it, with performance.quick-read off on "
+                "the volume");
+    return Warning(on + (direct_io ? "" : " (its client process is not in view here)") +
+                       ": lines on other machines sharing it would each read their own cached "
+                       "copy" +
+                       (locked ? ", and calls would be lost" : ""),
+                   "mount every client with -o direct-io-mode=enable, and set "
+                   "performance.quick-read off on the volume");
+  }
+  if (type == "nfs4" || (type == "nfs" && mount.Value("vers").value_or("").starts_with("4")))
+    return Ok(on +
+              ": lines on other machines can share it (NFSv4's locks hold across machines, "
+              "and taking one reads the file afresh)");
+  if (type == "nfs")
+    return Ok(
+        on + ": lines on other machines can share it" +
+        (locked ? " while the server runs the lock manager (lockd) that NFSv3's locks need" : ""));
+  if (type == "ceph" || type == "fuse.ceph-fuse")
+    return Ok(on +
+              ": lines on other machines can share it (CephFS's locks hold across machines "
+              "and keep the data coherent)");
+  if (type == "cifs" || type == "smb3")
+    return Ok(on + ": lines on other machines can share it (the server holds its locks)");
+  return Ok(on +
+            ": lines on other machines can share it only if its locks hold across machines "
+            "and what is read under one is what the last holder wrote");
+}
+
 Cycle CycleOf(const ConfigRecord& record) {
   // The runs' own test: the count after the call, wrapping, against the lucky call.
   if (WrappingAdd(record.TotalCalls, 1) == record.LuckyCall)
@@ -432,6 +517,8 @@ DisplayFileInfo LocateDisplayFile(const ConfigRecord& record) {
 std::string ShowText(const ConfigRecord& record, const std::string& record_file) {
   std::string out;
   out += Line("Record file", VisibleHost(record_file));
+  if (std::optional<FileSystemHere> here = FileSystemOf(record_file))
+    out += Line("Record file system", Described(here->mount, here->direct_io));
   for (const RecordField& field : kRecordFields) {
     if (field.count == 1) out += Line(field.label, ShownField(record, field, 0));
   }
@@ -443,6 +530,9 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file)
                 info.path
                     ? VisibleHost(*info.path) + (info.exists ? " (exists now)" : " (not there now)")
                     : "cannot be mapped: " + VisibleHost(info.problem));
+    if (info.path)
+      if (std::optional<FileSystemHere> here = FileSystemOf(host::ParentDirectory(*info.path)))
+        out += Line("Display file system", Described(here->mount, here->direct_io));
   }
   out += Line("Cycle", CycleInWords(record));
   // Rows of several, each under its number.
@@ -501,6 +591,8 @@ std::vector<Finding> CheckBoard() {
     findings.push_back(CheckCycle(record));
     CheckDisplayFile(record, LocateDisplayFile(record), findings);
     CheckDisplayForm(record, findings);
+    if (std::optional<FileSystemHere> here = FileSystemOf(read->name))
+      findings.push_back(FileSystemFinding("the record", here->mount, here->direct_io, true));
   }
   findings.push_back(CheckInterpreter());
   if (read) CheckFields(read->record, findings);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/file_system.h"
 #include "record/config_record.h"
 
 namespace vella::sysop {
@@ -54,6 +55,13 @@ struct Finding {
   std::string what;    // what was found
   std::string advice;  // what to do about it; empty when nothing
 };
+
+// What a board whose lines run on several machines needs of the file system
+// under `what` ("the record", locked by every run; "the display directory"):
+// locks that hold across machines, and data read as the last writer left it.
+// `direct_io`: whether a GlusterFS client passes data straight through.
+Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
+                          std::optional<bool> direct_io, bool locked);
 
 // What the next counted run, the writing run and the removing run need,
 // tried with the runs' own functions where it can be tried without changing

@@ -1,9 +1,5 @@
 // Many lines of a board calling at once: every call is counted exactly once.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -11,10 +7,9 @@
 #include <vector>
 
 #include "record/config_record.h"
+#include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace vella {
 namespace {
@@ -26,35 +21,13 @@ constexpr int kRuns = 64;
 void RunAtOnce(const std::filesystem::path& directory, int count,
                const std::vector<std::string>& extra_env = {},
                const std::filesystem::path& output_dir = {}) {
-  std::vector<std::string> env_strings(extra_env);
-  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
-  std::vector<char*> env;
-  for (std::string& s : env_strings) env.push_back(s.data());
-  env.push_back(nullptr);
-
-  std::string program = VELLA_BINARY;
-  char* argv[] = {program.data(), nullptr};
   std::vector<pid_t> children;
   for (int i = 0; i < count; ++i) {
     std::string output =
         output_dir.empty() ? "/dev/null" : (output_dir / std::to_string(i)).string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    pid_t pid;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    children.push_back(pid);
+    children.push_back(testing::SpawnWithoutTerminal({.cwd = directory, .env = extra_env}, output));
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  for (pid_t pid : children) EXPECT_EQ(testing::WaitForRun(pid), 0);
 }
 
 ConfigRecord ReadRecord(const testing::TempDir& dir, std::string_view name = kConfigFileName) {

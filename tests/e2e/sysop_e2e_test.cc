@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/board_settings.h"
+#include "host/file_system.h"
 #include "record/config_record.h"
 #include "screen/winning_screen.h"
 #include "support/pty_session.h"
@@ -164,7 +165,13 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
   WriteRecord(record);
   PlainRun show = Sysop({"show"});
   EXPECT_EQ(show.exit_status, 0) << show.errors;
+  // The record and the display directory are on the test's own disk.
+  std::optional<host::Mount> disk = host::MountOf(dir.path());
+  ASSERT_TRUE(disk.has_value());
+  const std::string file_system =
+      disk->type + " (" + disk->source + " on " + disk->mount_point + ")\n";
   EXPECT_EQ(show.output, "Record file:          " + dir.path() + "/VELLA-M.dat\n" +
+                             "Record file system:   " + file_system +
                              "BBS name:             \"Night Owl BBS\"\n"
                              "Sysop name:           \"Ada Sysop\"\n"
                              "Total calls:          10\n"
@@ -173,8 +180,8 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
                              "Hello name:           \"HELLO1\"\n"
                              "Display file (DOS):   C:\\DISP\\HELLO1.BBS\n"
                              "Display file here:    " +
-                             (dir / "c/DISP/HELLO1.BBS").string() +
-                             " (not there now)\n"
+                             (dir / "c/DISP/HELLO1.BBS").string() + " (not there now)\n" +
+                             "Display file system:  " + file_system +
                              "Cycle:                the winning screen is written 9 calls "
                              "from now; the lucky caller is 10 calls away\n"
                              "Bottom lines:\n"

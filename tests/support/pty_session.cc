@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -63,6 +64,10 @@ class ChildPlan {
     execve(argv_[0], argv_.data(), envp_.data());
     _exit(127);
   }
+
+  const std::string& cwd() const { return cwd_; }
+  char* const* argv() const { return argv_.data(); }
+  char* const* envp() const { return envp_.data(); }
 
  private:
   std::string cwd_;
@@ -400,6 +405,23 @@ pid_t StartWithoutTerminal(const PlainRunOptions& options, const std::string& ou
   }
   close(input_fd);
   close(output_fd);
+  return pid;
+}
+
+pid_t SpawnWithoutTerminal(const PlainRunOptions& options, const std::string& output) {
+  ChildPlan plan(options.program, options.args, options.env, options.clean_env, options.cwd);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!plan.cwd().empty()) posix_spawn_file_actions_addchdir_np(&actions, plan.cwd().c_str());
+  pid_t pid;
+  int spawned = posix_spawn(&pid, plan.argv()[0], &actions, nullptr, plan.argv(), plan.envp());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    errno = spawned;
+    throw SystemError("posix_spawn " + std::string(plan.argv()[0]));
+  }
   return pid;
 }
 

@@ -144,7 +144,12 @@ PlainRun RunWithoutTerminal(const PlainRunOptions& options,
 // `options.input`, standard output the file `output` (created or emptied).
 // Only the fields args, cwd, env, program and clean_env count.
 pid_t StartWithoutTerminal(const PlainRunOptions& options, const std::string& output = "/dev/null");
-// Waits for a run that StartWithoutTerminal started; its exit status, or 128
+// The same for bursts of hundreds of runs at once, each started at a
+// fraction of fork's cost in a test under the sanitizers: standard input at
+// its end, and only the fields args, cwd, env, program and clean_env count.
+pid_t SpawnWithoutTerminal(const PlainRunOptions& options, const std::string& output);
+// Waits for a run that StartWithoutTerminal or SpawnWithoutTerminal started; its exit status, or
+// 128
 // + the signal that ended it.
 int WaitForRun(pid_t pid);
 

@@ -1,0 +1,43 @@
+// The file system a file is on, as the kernel's table of mounts says: what a
+// board whose lines run on several machines must know of its record's and
+// its display directory's.
+#ifndef VELLA_HOST_FILE_SYSTEM_H_
+#define VELLA_HOST_FILE_SYSTEM_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vella::host {
+
+struct Mount {
+  std::string type;    // "ext4", "nfs4", "fuse.glusterfs", ...
+  std::string source;  // "/dev/sda1", "server:/export", "server:volume"
+  std::string mount_point;
+  std::vector<std::string> options;  // the mount's, then the file system's
+
+  // Whether an option is `name` itself or starts "name=".
+  bool Has(std::string_view name) const;
+  // The value of option "name=value"; no value when there is none.
+  std::optional<std::string> Value(std::string_view name) const;
+};
+
+// The mount that holds `path` (absolute, without links) in the text of a
+// mountinfo table: the one whose mount point is its longest leading
+// directory, the last mounted of several there.
+std::optional<Mount> MountHolding(std::string_view mountinfo, std::string_view path);
+// The same for an existing file or directory, from /proc/self/mountinfo; no
+// value when either cannot be read.
+std::optional<Mount> MountOf(const std::string& path);
+
+// Whether the GlusterFS client serving `mount_point` passes reads and writes
+// straight to the servers (direct-io-mode=enable), from that client
+// process's command line under `proc`: the mount table does not say. No
+// value when no such process is in view (another container, hidden pids).
+std::optional<bool> GlusterDirectIo(const std::string& mount_point,
+                                    const std::string& proc = "/proc");
+
+}  // namespace vella::host
+
+#endif  // VELLA_HOST_FILE_SYSTEM_H_

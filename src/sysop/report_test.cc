@@ -1,0 +1,103 @@
+#include "sysop/report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vella::sysop {
+namespace {
+
+TEST(ReportTest, SaysWhatABoardOnSeveralMachinesNeedsOfItsFileSystem) {
+  struct Case {
+    const char* name;
+    host::Mount mount;
+    std::optional<bool> direct_io;
+    bool locked;  // the record, else the display directory
+    Level level;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a local disk",
+       {"ext4", "/dev/sda1", "/", {"rw"}},
+       {},
+       true,
+       Level::kOk,
+       "the record is on ext4 (/dev/sda1 on /), this machine's own: lines on other machines "
+       "cannot share it"},
+      {"NFSv4",
+       {"nfs4", "nas:/bbs", "/srv", {"rw", "local_lock=none"}},
+       {},
+       true,
+       Level::kOk,
+       "NFSv4's locks hold across machines"},
+      {"NFS mounted vers=4.2",
+       {"nfs", "nas:/bbs", "/srv", {"vers=4.2"}},
+       {},
+       true,
+       Level::kOk,
+       "NFSv4's locks"},
+      {"NFSv4 with local locks",
+       {"nfs4", "nas:/bbs", "/srv", {"local_lock=posix"}},
+       {},
+       true,
+       Level::kWarning,
+       "its locks stay on this machine (local_lock=posix)"},
+      {"NFSv3", {"nfs", "nas:/bbs", "/srv", {"vers=3"}}, {}, true, Level::kOk, "(lockd)"},
+      {"NFSv3 without locks",
+       {"nfs", "nas:/bbs", "/srv", {"vers=3", "nolock"}},
+       {},
+       true,
+       Level::kWarning,
+       "(nolock)"},
+      {"the display directory without locks",
+       {"nfs", "nas:/bbs", "/srv", {"nolock"}},
+       {},
+       false,
+       Level::kOk,
+       "the display directory is on nfs"},
+      {"SMB without byte-range locks",
+       {"cifs", "//nas/bbs", "/srv", {"nobrl"}},
+       {},
+       true,
+       Level::kWarning,
+       "(nobrl)"},
+      {"GlusterFS with direct I/O",
+       {"fuse.glusterfs", "gl:board", "/srv", {}},
+       true,
+       true,
+       Level::kOk,
+       "fuse.glusterfs (gl:board on /srv), with direct I/O: lines on other machines can share "
+       "it, with performance.quick-read off"},
+      {"GlusterFS without",
+       {"fuse.glusterfs", "gl:board", "/srv", {}},
+       false,
+       true,
+       Level::kWarning,
+       "without direct I/O: lines on other machines sharing it would each read their own "
+       "cached copy, and calls would be lost; mount every client with -o direct-io-mode=enable"},
+      {"GlusterFS, its client out of view",
+       {"fuse.glusterfs", "gl:board", "/srv", {}},
+       {},
+       true,
+       Level::kWarning,
+       "direct I/O not known"},
+      {"CephFS", {"ceph", "mon:/", "/srv", {}}, {}, true, Level::kOk, "CephFS's locks"},
+      {"another FUSE file system",
+       {"fuse.sshfs", "bbs@nas:", "/srv", {}},
+       {},
+       true,
+       Level::kOk,
+       "only if its locks hold across machines"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Finding finding = FileSystemFinding(c.locked ? "the record" : "the display directory", c.mount,
+                                        c.direct_io, c.locked);
+    std::string said = finding.what + "; " + finding.advice;
+    EXPECT_EQ(finding.level, c.level) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  }
+}
+
+}  // namespace
+}  // namespace vella::sysop
