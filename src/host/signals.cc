@@ -29,6 +29,14 @@ bool job_control_kept = false;
 bool Handles(int signal) {
   return !job_control_kept || (signal != SIGTSTP && signal != SIGCONT && signal != SIGWINCH);
 }
+
+// Made at compile time: every counted run holds and looks at these, and
+// building them by sigaddset cost it more than its system calls do.
+constexpr sigset_t kRecorded =
+    SignalSet({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH});
+constexpr sigset_t kTerminations = SignalSet({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
+constexpr sigset_t kHeld =
+    SignalSet({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE});
 // The mask the run was started with, while HoldSignals holds them back.
 std::optional<sigset_t> held_from;
 
@@ -84,10 +92,8 @@ bool Take(volatile sig_atomic_t& flag) {
 }  // namespace
 
 void HoldSignals() {
-  sigset_t hold = RecordedSignals();
-  sigaddset(&hold, SIGPIPE);
   sigset_t previous;
-  if (sigprocmask(SIG_BLOCK, &hold, &previous) == 0) held_from = previous;
+  if (sigprocmask(SIG_BLOCK, &kHeld, &previous) == 0) held_from = previous;
 }
 
 void KeepJobControlSignals() { job_control_kept = true; }
@@ -131,20 +137,7 @@ void AddSignalsToDefault(sigset_t& set) {
   }
 }
 
-sigset_t RecordedSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : kHandled) {
-    if (signal != SIGPIPE) sigaddset(&set, signal);
-  }
-  // Taken out after, not asked for each: every counted run makes this set.
-  if (job_control_kept) {
-    for (int signal : kHandled) {
-      if (!Handles(signal)) sigdelset(&set, signal);
-    }
-  }
-  return set;
-}
+sigset_t RecordedSignals() { return job_control_kept ? kTerminations : kRecorded; }
 
 bool SignalWaiting() {
   return termination != 0 || stop_request != 0 || continued != 0 || window_change != 0;
@@ -154,6 +147,8 @@ int PendingTermination() {
   if (termination != 0 || !held_from) return termination;
   sigset_t pending;
   if (sigpending(&pending) != 0) return 0;
+  // Nothing of the kind pending, as in nearly every run: no need to ask each.
+  if ((pending.__val[0] & kTerminations.__val[0]) == 0) return 0;
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     // One the run was started with blocked stays its starter's business.
     if (sigismember(&pending, signal) == 1 && sigismember(&*held_from, signal) == 0) return signal;

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 
 #include "host/unwind.h"
@@ -52,6 +53,15 @@ void AddSignalsToDefault(sigset_t& set);
 
 // The signals whose arrival the handlers record.
 sigset_t RecordedSignals();
+// The set of `signals`, made at compile time in the C library's layout:
+// signal n is bit n - 1 of an array of unsigned longs.
+constexpr sigset_t SignalSet(std::initializer_list<int> signals) {
+  constexpr int kWordBits = 8 * sizeof(unsigned long);
+  sigset_t set{};
+  for (int signal : signals)
+    set.__val[(signal - 1) / kWordBits] |= 1UL << ((signal - 1) % kWordBits);
+  return set;
+}
 // True while a recorded signal has not yet been acted on.
 bool SignalWaiting();
 // The termination signal that arrived (or is held back), or 0.
