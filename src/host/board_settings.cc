@@ -237,22 +237,6 @@ std::vector<std::string> SettingProblems(const BoardSettings& settings) {
   return problems;
 }
 
-std::string_view CharsetName(Charset charset) {
-  switch (charset) {
-    case Charset::kLatin1:
-      return "latin1";
-    case Charset::kLatin9:
-      return "latin9";
-    case Charset::kAscii:
-      return "ascii";
-    case Charset::kCp437:
-      return "cp437";
-    case Charset::kUtf8:
-      break;
-  }
-  return "utf-8";
-}
-
 std::string_view SettingsFileLineName(std::string_view line) {
   line = TrimmedBlanks(line);
   size_t equals = line.find('=');

@@ -87,9 +87,6 @@ extern const std::array<BoardSetting, 6> kBoardSettings;
 // the log and for check.
 std::vector<std::string> SettingProblems(const BoardSettings& settings);
 
-// The name VELLAMORINTH_CHARSET takes for `charset`.
-std::string_view CharsetName(Charset charset);
-
 // The reading's steps (host/board.h takes them): an environment entry that
 // starts with VELLAMORINTH_, and the settings file as its opening went.
 void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings);

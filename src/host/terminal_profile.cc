@@ -98,18 +98,44 @@ Charset CharsetOfLocale(std::string_view locale) {
 
 }  // namespace
 
+namespace {
+
+// Each charset's name as the settings write it, and the names a locale or a
+// setting may give it, letters upper-cased and punctuation dropped.
+struct CharsetNames {
+  Charset charset;
+  std::string_view shown;
+  std::array<std::string_view, 3> keys;
+};
+constexpr CharsetNames kCharsetNames[] = {
+    {Charset::kUtf8, "utf-8", {"UTF8"}},
+    {Charset::kLatin1, "latin1", {"ISO88591", "LATIN1"}},
+    {Charset::kLatin9, "latin9", {"ISO885915", "LATIN9"}},
+    {Charset::kAscii, "ascii", {"ASCII", "USASCII", "ANSIX341968"}},
+    {Charset::kCp437, "cp437", {"CP437", "IBM437"}},
+};
+
+}  // namespace
+
 std::optional<Charset> CharsetNamed(std::string_view name) {
   if (name.empty()) return std::nullopt;
   std::string key;
   for (char c : name) {
     if (IsLetterAtoZ(c) || (c >= '0' && c <= '9')) key += UpperAtoZ(c);
   }
-  if (key == "UTF8") return Charset::kUtf8;
-  if (key == "ISO88591" || key == "LATIN1") return Charset::kLatin1;
-  if (key == "ISO885915" || key == "LATIN9") return Charset::kLatin9;
-  if (key == "ASCII" || key == "USASCII" || key == "ANSIX341968") return Charset::kAscii;
-  if (key == "CP437" || key == "IBM437") return Charset::kCp437;
+  for (const CharsetNames& names : kCharsetNames) {
+    for (std::string_view known : names.keys) {
+      if (!known.empty() && key == known) return names.charset;
+    }
+  }
   return std::nullopt;
+}
+
+std::string_view CharsetName(Charset charset) {
+  for (const CharsetNames& names : kCharsetNames) {
+    if (names.charset == charset) return names.shown;
+  }
+  return "utf-8";
 }
 
 TerminalProfile DescribeTerminal(const char* const* environment, std::optional<Charset> chosen) {

@@ -44,6 +44,8 @@ TerminalProfile DescribeTerminal(const char* const* environment,
 // The charset a name stands for, without regard to case or punctuation
 // ("UTF-8", "utf8", "latin1", "cp437"); none for an empty or unknown name.
 std::optional<Charset> CharsetNamed(std::string_view name);
+// The name VELLAMORINTH_CHARSET takes for `charset`.
+std::string_view CharsetName(Charset charset);
 
 }  // namespace vella::host
 

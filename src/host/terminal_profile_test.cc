@@ -98,5 +98,21 @@ TEST(TerminalProfileTest, CharsetFromTheLocaleOrTheOverride) {
   EXPECT_EQ(DescribeTerminal(utf8_locale, kLatin1).charset, kLatin1);
 }
 
+// The name a setting is shown with reads back as the same charset, and so do
+// the other spellings a sysop or a locale uses.
+TEST(TerminalProfileTest, CharsetNamesReadBack) {
+  for (Charset charset :
+       {Charset::kUtf8, Charset::kLatin1, Charset::kLatin9, Charset::kAscii, Charset::kCp437}) {
+    SCOPED_TRACE(std::string(CharsetName(charset)));
+    EXPECT_EQ(CharsetNamed(CharsetName(charset)), charset);
+  }
+  EXPECT_EQ(CharsetNamed("UTF-8"), Charset::kUtf8);
+  EXPECT_EQ(CharsetNamed("ISO-8859-15"), Charset::kLatin9);
+  EXPECT_EQ(CharsetNamed("ANSI_X3.4-1968"), Charset::kAscii);
+  EXPECT_EQ(CharsetNamed("IBM437"), Charset::kCp437);
+  EXPECT_EQ(CharsetNamed("klingon"), std::nullopt);
+  EXPECT_EQ(CharsetNamed(""), std::nullopt);
+}
+
 }  // namespace
 }  // namespace vella::host
