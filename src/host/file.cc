@@ -18,6 +18,7 @@
 #include "host/board.h"
 #include "host/failure.h"
 #include "host/letter_case.h"
+#include "host/lock_queue.h"
 #include "host/signals.h"
 
 namespace vella::host {
@@ -161,6 +162,25 @@ void LockRange(const File& file, off_t start, off_t length, TerminationDuringLoc
   // moment it is let go; the limit begins now.
   bool ends = termination == TerminationDuringLock::kEndsTheWait;
   if (ends) ThrowIfTerminated();
+  const auto deadline = std::chrono::steady_clock::now() + Board().lock_limit;
+  auto fail = [&](int error) {
+    if (error == EINTR) ThrowIfTerminated();
+    if (error == ETIMEDOUT)
+      FailAt("cannot lock " + std::string(what), file.path(),
+             "held " + Holder(fd, lock) + " for longer than the limit of " +
+                 std::to_string(Board().lock_limit.count()) + " s");
+    FailAt("cannot lock " + std::string(what), file.path(), error);
+  };
+  // Where other machines share the file, this machine's runs take turns to
+  // wait at the server; the turn is given up once the lock is this run's.
+  LockQueue queue;
+  if (struct stat status{}; SharedOverTheNetwork(fd) && fstat(fd, &status) == 0)
+    queue = LockQueue::For(status);
+  if (queue.is_open() && queue.WaitForTurn(deadline, ends) != 0) {
+    // Only the limit and a termination end the wait; a queue that cannot be
+    // locked is only slower without it.
+    if (errno == ETIMEDOUT || errno == EINTR) fail(errno);
+  }
   struct Request {
     int fd;
     struct flock* lock;
@@ -169,16 +189,7 @@ void LockRange(const File& file, off_t start, off_t length, TerminationDuringLoc
     auto* r = static_cast<Request*>(context);
     return fcntl(r->fd, F_SETLKW, r->lock);
   };
-  if (WaitUnlessSignalled(wait, &request, std::chrono::steady_clock::now() + Board().lock_limit,
-                          ends) == 0)
-    return;
-  int error = errno;
-  if (error == EINTR) ThrowIfTerminated();
-  if (error == ETIMEDOUT)
-    FailAt("cannot lock " + std::string(what), file.path(),
-           "held " + Holder(fd, lock) + " for longer than the limit of " +
-               std::to_string(Board().lock_limit.count()) + " s");
-  FailAt("cannot lock " + std::string(what), file.path(), error);
+  if (WaitUnlessSignalled(wait, &request, deadline, ends) != 0) fail(errno);
 }
 
 namespace {

@@ -201,11 +201,7 @@ void GlusterBoardTest::ExpectExactBurst(const BurstCase& c) {
             << " ms\n";
 }
 
-// Disabled until its cause is found: now and then (4 times in about 150
-// bursts, most often while the machine is loaded) a burst here counts one
-// call short, every run reporting success; never seen on a local file
-// system. Run it with --gtest_also_run_disabled_tests.
-TEST_F(GlusterBoardTest, DISABLED_BurstsOverBothClientsAreExact) {
+TEST_F(GlusterBoardTest, BurstsOverBothClientsAreExact) {
   const BurstCase cases[] = {
       {"500 calls over two clients, the lucky one amid them", 2, 500, 250, kPatientLock},
       {"1,000 calls over two clients, the lucky one the burst's second", 2, 1000, 2, kPatientLock},
@@ -219,11 +215,10 @@ TEST_F(GlusterBoardTest, DISABLED_BurstsOverBothClientsAreExact) {
 }
 
 // A busy board's worst minute: 2,000 calls at once, every one counted within
-// the lock's limit. Disabled: on GlusterFS 10.3 a thousand lock requests
-// waiting at the server for each client stall the lock's hand-over, often
-// until the waits run out of time (from 62 to 1,587 calls lost, in about half
-// the runs). Run it with --gtest_also_run_disabled_tests.
-TEST_F(GlusterBoardTest, DISABLED_TwoThousandCallsAtOnceAreAllCounted) {
+// the lock's own limit. A thousand lock requests waiting at the server from
+// each client stall GlusterFS for seconds at a time; each machine's runs
+// queue for their turn to wait there.
+TEST_F(GlusterBoardTest, TwoThousandCallsAtOnceAreAllCounted) {
   ExpectExactBurst({"2,000 calls over two clients", 2, 2000, 1000});
 }
 
@@ -291,9 +286,8 @@ TEST_F(GlusterBoardTest, CheckNamesTheVolumeAndItsDirectIo) {
 }
 
 // A machine whose client dies mid-burst: its calls from then on fail, and say
-// so, uncounted; the other machine's calls all count. Disabled with the
-// bursts above: a call lost as there fails it too.
-TEST_F(GlusterBoardTest, DISABLED_AClientKilledDuringABurstLosesOnlyItsOwnCalls) {
+// so, uncounted; the other machine's calls all count.
+TEST_F(GlusterBoardTest, AClientKilledDuringABurstLosesOnlyItsOwnCalls) {
   ASSERT_GT(fuse_a_, 0) << "VELLA_GLUSTER_A_PID";
   constexpr int32_t kBefore = 1000;
   constexpr int kRuns = 800;
