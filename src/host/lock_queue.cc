@@ -49,10 +49,13 @@ LockQueue LockQueue::For(const struct stat& file, std::span<const char* const> d
     // Never through a link, never a FIFO's wait; read-only is enough to lock.
     int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
-      // A link or another's file planted under the name (ELOOP, EACCES
-      // where the directory protects the files of others) is not waited on.
-      if (errno == ELOOP || errno == EACCES)
-        LogEvent("lock queue " + path + " not used: " + (errno == ELOOP ? "a link" : "refused"));
+      // Said when something stands under the name (a link: ELOOP; another's
+      // file where the directory protects them: EACCES); a directory that
+      // takes no files of this user's is only passed over.
+      int error = errno;
+      struct stat there {};
+      if (error == ELOOP || (error == EACCES && lstat(path.c_str(), &there) == 0))
+        LogEvent("lock queue " + path + " not used: " + (error == ELOOP ? "a link" : "refused"));
       continue;
     }
     File queue(fd, path);
