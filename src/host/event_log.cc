@@ -20,7 +20,7 @@ std::string TimeStamp(time_t when) {
   }
   std::string stamp = text;
   if (stamp.size() > 2 && (stamp[stamp.size() - 5] == '+' || stamp[stamp.size() - 5] == '-')) {
-    stamp.insert(stamp.size() - 2, ":");
+    stamp.insert(stamp.end() - 2, ':');
   }
   return stamp;
 }
@@ -28,7 +28,8 @@ std::string TimeStamp(time_t when) {
 }  // namespace
 
 std::string EventLine(std::string_view event, time_t when, pid_t pid) {
-  std::string line = TimeStamp(when) + " vellamorinth[" + std::to_string(pid) + "]: ";
+  std::string line = TimeStamp(when);
+  line.append(" vellamorinth[").append(std::to_string(pid)).append("]: ");
   for (char c : event) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte >= 0x7F) {
