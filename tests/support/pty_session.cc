@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -264,6 +265,28 @@ bool PtySession::Stopped() const {
   // "pid (name) S ...": the state follows the name's closing parenthesis.
   size_t close = line.rfind(')');
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+uint64_t PtySession::BytesRead() const {
+  std::ifstream io("/proc/" + std::to_string(program_) + "/io");
+  std::string name;
+  uint64_t value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return 0;
+}
+
+bool PtySession::WaitUntilRead(uint64_t before, size_t count, milliseconds timeout) {
+  auto waits_without_limit = [&] {
+    // "number fds count timeout ...": the timeout's address 0 for none.
+    std::ifstream call("/proc/" + std::to_string(program_) + "/syscall");
+    long number = -1;
+    std::string fds, nfds, limit;
+    return call >> number >> fds >> nfds >> limit && number == SYS_ppoll && limit == "0x0";
+  };
+  return PumpUntil(
+      *this, [&] { return BytesRead() >= before + count && waits_without_limit(); }, timeout);
 }
 
 bool PtySession::WaitUntilStopped(milliseconds timeout) {
