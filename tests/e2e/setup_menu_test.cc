@@ -349,6 +349,25 @@ TEST_F(SetupMenuTest, TheTerminalsAnswersNeverReachTheBottomLines) {
   }
 }
 
+// Typed before the run takes the terminal, the answers went through its
+// cooked mode, which made each Enter a line feed: still each an Enter.
+TEST_F(SetupMenuTest, AnswersTypedAheadAnswerEachTheirQuestion) {
+  session_.emplace(SessionOptions{.args = {"setup"},
+                                  .cwd = dir_.path(),
+                                  .typed_ahead = "Board\rSysop\r7\r9\rd:\\\rHI\ryone\r\r\r\r\r\r"});
+  ASSERT_TRUE(session_->WaitForExit());
+  EXPECT_EQ(session_->ExitStatus(), 0);
+  ConfigRecord record = ReadRecord(dir_.Read(kConfigFileName));
+  EXPECT_EQ(record.BbsName.Text(), Field("Board", 40));
+  EXPECT_EQ(record.SysopName.Text(), Field("Sysop", 40));
+  EXPECT_EQ(record.TotalCalls, 7);
+  EXPECT_EQ(record.LuckyCall, 9);
+  EXPECT_EQ(record.DisplayDir.Text(), Field("d:\\", 40));
+  EXPECT_EQ(record.HelloName.Text(), Field("HI", 8));
+  EXPECT_EQ(record.BottomLines[0].Text(), Field("ONE", 60));
+  for (size_t i = 1; i < 6; ++i) EXPECT_EQ(record.BottomLines[i].Text(), Blanks(60)) << i;
+}
+
 TEST_F(SetupMenuTest, PipedSetupWorksWithoutATerminal) {
   PlainRun run =
       RunWithoutTerminal({.args = {"SETUP"},

@@ -131,6 +131,19 @@ PtySession::PtySession(SessionOptions options)
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   tcgetattr(master_, &initial_mode_);
   if (const char* name = ptsname(master_)) slave_name_ = name;
+  if (!options.typed_ahead.empty() &&
+      write(master_, options.typed_ahead.data(), options.typed_ahead.size()) !=
+          static_cast<ssize_t>(options.typed_ahead.size()))
+    throw SystemError("typing ahead");
+  // The terminal takes typed bytes in a moment of its own: the program must
+  // find every line of them there.
+  if (size_t lines = options.typed_ahead.rfind('\r'); lines != std::string::npos) {
+    int queued = 0;
+    for (Clock::time_point deadline = Clock::now() + kPatience;
+         ioctl(slave, FIONREAD, &queued) == 0 && static_cast<size_t>(queued) < lines + 1 &&
+         Clock::now() < deadline;)
+      poll(nullptr, 0, 1);
+  }
   int report[2] = {-1, -1};
   if (options.job_control && pipe2(report, O_CLOEXEC) != 0) throw SystemError("pipe");
   pid_ = fork();

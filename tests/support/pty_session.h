@@ -38,6 +38,9 @@ struct SessionOptions {
   // the foreground, so that it can be stopped, and relays its exit status.
   // That shell ignores a hangup and passes none on.
   bool job_control = false;
+  // Typed on the keyboard before the program starts, in the terminal's
+  // first modes (cooked: an Enter becomes a line feed and is echoed).
+  std::string typed_ahead{};
 };
 
 class PtySession {
