@@ -321,6 +321,7 @@ TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
     int status;
     bool own_record = false;  // the case makes the record file (or its absence)
     bool lock_held = false;
+    bool shared_lock = false;  // held as a reader holds it: a counted run waits all the same
   };
   const Case cases[] = {
       {"ready", [](ConfigRecord&, TempDir&) {}, {}, "", 0},
@@ -446,7 +447,7 @@ TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
          std::filesystem::create_symlink("gone.dat", d / kRecord);
        },
        {},
-       "/VELLA-M.dat: No such file or directory; the counted runs open",
+       "/VELLA-M.dat: a link to gone.dat, which does not exist; the counted runs open",
        1,
        true},
       {"a lock held past the limit",
@@ -456,6 +457,15 @@ TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
            " for longer than the limit of 1 s",
        1,
        false,
+       true},
+      {"a reader's lock held past the limit",
+       [](ConfigRecord&, TempDir&) {},
+       {"VELLAMORINTH_LOCK_SECONDS=1"},
+       "/VELLA-M.dat: held by process " + std::to_string(getpid()) +
+           " for longer than the limit of 1 s",
+       1,
+       false,
+       true,
        true},
       {"two records in two letter cases",
        [](ConfigRecord& r, TempDir& d) { d.Write("vella-m.dat", RecordFileBytes(r)); },
@@ -544,7 +554,7 @@ TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
     if (!c.own_record) WriteRecordIn(board, record);
     std::map<std::string, std::string> before = Snapshot(board);
     std::optional<HeldLock> lock;
-    if (c.lock_held) lock.emplace(board / kRecord, 0, 496);
+    if (c.lock_held) lock.emplace(board / kRecord, 0, 496, c.shared_lock);
     PlainRun run = SysopIn(board, {"check"}, c.env);
     EXPECT_EQ(run.exit_status, c.status) << run.output << run.errors;
     EXPECT_EQ(run.errors, "");
