@@ -7,13 +7,16 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -281,6 +284,64 @@ TEST_F(SignalTest, TerminationWhileWaitingForTheRecordEndsAtOnceCountingNothing)
     ExpectTerminalPutBack(s);
     std::cout << t.name << " while waiting for the record: ended "
               << std::chrono::duration_cast<milliseconds>(took).count() << " ms after it\n";
+  }
+}
+
+// One line of /proc/<pid>/status, its value as a number.
+uint64_t StatusMask(const std::string& status, const std::string& name) {
+  size_t at = status.find(name + ":\t");
+  if (at == std::string::npos) return ~uint64_t{0};
+  return std::stoull(status.substr(at + name.size() + 2, 16), nullptr, 16);
+}
+
+// True while the process waits in the kernel for a lock (fcntl F_SETLKW).
+bool InLockWait(pid_t pid) {
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fd, command;
+  return call >> number >> fd >> command && number == SYS_fcntl &&
+         std::stol(command, nullptr, 16) == F_SETLKW;
+}
+
+// True while `signal` is pending for the process, held back.
+bool Pending(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
+  uint64_t bit = uint64_t{1} << (signal - 1);
+  return (StatusMask(text, "ShdPnd") & bit) != 0 || (StatusMask(text, "SigPnd") & bit) != 0;
+}
+
+// The writer has counted the call one below the lucky one: a termination
+// must not end its wait for the record's lock, or the prize is lost. It
+// writes the screen once the lock is free, then ends by the signal.
+TEST_F(SignalTest, TerminationDoesNotEndTheWritersWaitForTheRecord) {
+  for (bool in_the_wait : {false, true}) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) +
+                   (in_the_wait ? " during the lock wait" : " in the pause"));
+      WriteRecord(98, 100);
+      std::filesystem::remove(board / "bbs/disp/HELLO1.BBS");
+      PtySession s(Options());
+      ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
+      HeldLock lock(board / RecordPath("work"), 0, static_cast<off_t>(kRecordSize));
+      if (in_the_wait) {
+        ASSERT_TRUE(WaitForRawMode(s));
+        s.Send("x");  // ends the pause
+        ASSERT_TRUE(PumpUntil(s, [&] { return InLockWait(s.pid()); }));
+      }
+      s.Signal(signal);
+      // Taken in the pause, it is the run's to act on; in the wait, held back.
+      ASSERT_TRUE(PumpUntil(s, [&] {
+        return s.WaitForExit(milliseconds(0)) ||
+               (InLockWait(s.pid()) && (!in_the_wait || Pending(s.pid(), signal)));
+      }));
+      EXPECT_EQ(s.ExitStatus(), -1) << "the wait ended";
+      lock.Release();
+      ASSERT_TRUE(s.WaitForExit());
+      EXPECT_EQ(s.ExitStatus(), 128 + signal);
+      EXPECT_EQ(RecordFile(), RecordFileBytes(Record(99, 100)));
+      EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+    }
   }
 }
 
@@ -559,13 +620,6 @@ TEST_F(SignalTest, HangupInTheWinningPauseKeepsTheNewCountAndWritesTheScreen) {
               << std::chrono::duration_cast<milliseconds>(took).count() << " ms after the hangup, "
               << static_cast<int>(cpu * 1000) << " ms of processor\n";
   }
-}
-
-// One line of /proc/<pid>/status, its value as a number.
-uint64_t StatusMask(const std::string& status, const std::string& name) {
-  size_t at = status.find(name + ":\t");
-  if (at == std::string::npos) return ~uint64_t{0};
-  return std::stoull(status.substr(at + name.size() + 2, 16), nullptr, 16);
 }
 
 TEST_F(SignalTest, TheInterpreterStartsWithDefaultSignalsAndNoneBlocked) {
