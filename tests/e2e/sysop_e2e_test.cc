@@ -1156,6 +1156,32 @@ TEST_F(SysopTest, AChangeOfFormatWhileTheScreenIsUp) {
   EXPECT_EQ(check.output.find("left by a change of format"), std::string::npos) << check.output;
 }
 
+// Output that cannot be written is a failure, said on standard error: a
+// script must not take a cut or missing answer for the whole one.
+TEST_F(SysopTest, OutputThatCannotBeWrittenFails) {
+  WriteRecord(ReadyRecord());
+  for (std::vector<std::string> args : {std::vector<std::string>{"show", "--json"},
+                                        {"show"},
+                                        {"check"},
+                                        {"check", "--json"},
+                                        {"get", "total-calls"},
+                                        {"preview", "--raw"},
+                                        {"--help"},
+                                        {"--version"}}) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    EXPECT_EQ(Sysop(args).exit_status, 0);
+    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" >/dev/full", VELLA_SYSOP_BINARY});
+    PlainRun full = RunWithoutTerminal({.args = args,
+                                        .cwd = dir.path(),
+                                        .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
+                                        .program = "/bin/sh",
+                                        .clean_env = true});
+    EXPECT_EQ(full.exit_status, 1);
+    EXPECT_EQ(full.errors,
+              "vellamorinth-sysop: cannot write the output: No space left on device\n");
+  }
+}
+
 TEST_F(SysopTest, HelpAndVersion) {
   PlainRun help = Sysop({"--help"});
   EXPECT_EQ(help.exit_status, 0);
