@@ -1225,15 +1225,30 @@ TEST_F(SysopTest, OutputFollowsTheTerminalsCharsetAndColours) {
   WriteRecord(record);
   struct Case {
     const char* name;
-    std::string env, term;
+    std::vector<std::string> env;
+    std::string term;
     const char* bbs_name;  // as show shows it
     bool colour, utf8, ascii;
   };
+  const char* utf8_name = "Caf\xC3\xA9 \xC3\x89\xC3\xBF\xC6\x92 \xE2\x95\x94";
   const Case cases[] = {
-      {"Latin-1", "LANG=de_DE.ISO-8859-1", "xterm", "Caf\xE9 \xC9\xFF\x66 +=+", true, false, false},
-      {"C", "LANG=C", "xterm", "Cafe Eyf +=+", true, false, true},
-      {"no colour", "LANG=C.UTF-8", "dumb", "Caf\xC3\xA9 \xC3\x89\xC3\xBF\xC6\x92 \xE2\x95\x94",
-       false, true, false},
+      {"Latin-1",
+       {"LANG=de_DE.ISO-8859-1"},
+       "xterm",
+       "Caf\xE9 \xC9\xFF\x66 +=+",
+       true,
+       false,
+       false},
+      {"C", {"LANG=C"}, "xterm", "Cafe Eyf +=+", true, false, true},
+      {"no colour", {"LANG=C.UTF-8"}, "dumb", utf8_name, false, true, false},
+      // Debian sets LANGUAGE, often before LANG; TERMINFO may stand first.
+      {"names that only begin as the known ones, first",
+       {"LANGUAGE=en_US:en", "TERMINFO=/usr/share/terminfo", "LANG=C.UTF-8", "TERM=dumb"},
+       "dumb",
+       utf8_name,
+       false,
+       true,
+       false},
   };
   for (const Case& c : cases) {
     for (std::vector<std::string> args : {std::vector<std::string>{"show"},
@@ -1243,9 +1258,11 @@ TEST_F(SysopTest, OutputFollowsTheTerminalsCharsetAndColours) {
                                           {"help", "show"},
                                           {"show", "\xC3\xA9\xC2\x9B"}}) {
       SCOPED_TRACE(std::string(c.name) + ": " + args[0] + " " + args.back());
+      std::vector<std::string> env = c.env;
+      env.insert(env.begin(), "VELLAMORINTH_DRIVE_C=" + (dir / "c").string());
       PtySession session({.args = args,
                           .cwd = dir.path(),
-                          .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string(), c.env},
+                          .env = env,
                           .term = c.term,
                           .program = VELLA_SYSOP_BINARY,
                           .clean_env = true});
