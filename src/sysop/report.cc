@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "console/command.h"
-#include "host/board.h"
+#include "host/board_settings.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
@@ -183,7 +183,7 @@ bool Full(std::span<const char> field) {
 // winning screen, put on disk: a full disk refuses that, not the creation),
 // and what stands at the name.
 void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
-                      std::vector<Finding>& findings) {
+                      const host::BoardSettings& board, std::vector<Finding>& findings) {
   if (!info.dos) {
     findings.push_back(Problem("the display file has no name: " + VisibleHost(info.problem),
                                "set display-dir and hello-name"));
@@ -225,7 +225,7 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
                                "let this user write there"));
     return;
   }
-  std::string screen = WinningScreenBytes(record, host::Board().display_format);
+  std::string screen = WinningScreenBytes(record, board.display_format);
   try {
     file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(screen.data()), screen.size()), 0,
                  "the probe");
@@ -370,9 +370,10 @@ void CheckAtCodes(const ConfigRecord& record, std::vector<Finding>& findings) {
 
 // What the board's display format asks of the bottom lines, and a screen of
 // another format's name that no run will remove.
-void CheckDisplayForm(const ConfigRecord& record, std::vector<Finding>& findings) {
-  host::DisplayFormat format = host::Board().display_format;
-  std::string extension = host::DisplayExtension(host::Board());
+void CheckDisplayForm(const ConfigRecord& record, const host::BoardSettings& board,
+                      std::vector<Finding>& findings) {
+  host::DisplayFormat format = board.display_format;
+  std::string extension = host::DisplayExtension(board);
   std::string_view name = host::DisplayFormatName(format);
   for (size_t k = 0; k < kBottomLineCount; ++k) {
     size_t column = FindCodeByte(record.BottomLines[k].Text(), format);
@@ -452,16 +453,6 @@ Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
             "and what is read under one is what the last holder wrote");
 }
 
-Cycle CycleOf(const ConfigRecord& record) {
-  // The runs' own test: the count after the call, wrapping, against the lucky call.
-  if (WrappingAdd(record.TotalCalls, 1) == record.LuckyCall)
-    return {CycleState::kScreenUp, std::nullopt, 1};
-  if (WrappingAdd(record.TotalCalls, 2) == record.LuckyCall) return {CycleState::kScreenDue, 1, 2};
-  int64_t ahead = int64_t{record.LuckyCall} - record.TotalCalls;
-  if (ahead <= 0) return {CycleState::kLuckyCallPassed, std::nullopt, std::nullopt};
-  return {CycleState::kCounting, ahead - 1, ahead};
-}
-
 std::string_view CycleStateName(CycleState state) {
   switch (state) {
     case CycleState::kCounting:
@@ -493,7 +484,7 @@ std::string CycleInWords(const ConfigRecord& record) {
          "2147483647";
 }
 
-DisplayFileInfo LocateDisplayFile(const ConfigRecord& record) {
+DisplayFileInfo LocateDisplayFile(const ConfigRecord& record, const host::BoardSettings& board) {
   DisplayFileInfo info;
   if (!TextOf(record.DisplayDir.bytes())) {
     info.problem = "the display directory was never set";
@@ -504,7 +495,7 @@ DisplayFileInfo LocateDisplayFile(const ConfigRecord& record) {
     return info;
   }
   try {
-    info.dos = DisplayFilePath(record, host::DisplayExtension(host::Board()));
+    info.dos = DisplayFilePath(record, host::DisplayExtension(board));
     info.path = host::HostPath(*info.dos);
     struct stat status {};
     info.exists = lstat(info.path->c_str(), &status) == 0;
@@ -514,7 +505,8 @@ DisplayFileInfo LocateDisplayFile(const ConfigRecord& record) {
   return info;
 }
 
-std::string ShowText(const ConfigRecord& record, const std::string& record_file) {
+std::string ShowText(const ConfigRecord& record, const std::string& record_file,
+                     const host::BoardSettings& board) {
   std::string out;
   out += Line("Record file", VisibleHost(record_file));
   if (std::optional<FileSystemHere> here = FileSystemOf(record_file))
@@ -522,7 +514,7 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file)
   for (const RecordField& field : kRecordFields) {
     if (field.count == 1) out += Line(field.label, ShownField(record, field, 0));
   }
-  DisplayFileInfo info = LocateDisplayFile(record);
+  DisplayFileInfo info = LocateDisplayFile(record, board);
   out += Line("Display file (DOS)",
               info.dos ? VisibleCp437(*info.dos) : "none: " + VisibleHost(info.problem));
   if (info.dos) {
@@ -542,11 +534,12 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file)
     for (size_t k = 0; k < field.count; ++k)
       out += "  " + std::to_string(k + 1) + "  " + ShownField(record, field, k) + "\n";
   }
-  return out + BoardSettingsText(host::Board());
+  return out + BoardSettingsText(board);
 }
 
-std::string ShowJson(const ConfigRecord& record, const std::string& record_file) {
-  DisplayFileInfo info = LocateDisplayFile(record);
+std::string ShowJson(const ConfigRecord& record, const std::string& record_file,
+                     const host::BoardSettings& board) {
+  DisplayFileInfo info = LocateDisplayFile(record, board);
   Cycle cycle = CycleOf(record);
   auto key = [](std::string_view name) { return "  \"" + std::string(name) + "\": "; };
   auto number = [](std::optional<int64_t> n) { return n ? std::to_string(*n) : "null"; };
@@ -569,34 +562,41 @@ std::string ShowJson(const ConfigRecord& record, const std::string& record_file)
   out += key("state") + Quoted(CycleStateName(cycle.state)) + ",\n";
   out += key("calls_until_winning_screen") + number(cycle.calls_until_winning_screen) + ",\n";
   out += key("calls_until_lucky_call") + number(cycle.calls_until_lucky_call) + ",\n";
-  return out + BoardSettingsJson(host::Board()) + "}\n";
+  return out + BoardSettingsJson(board) + "}\n";
 }
 
-std::vector<Finding> CheckBoard() {
+std::vector<Finding> CheckBoard(const host::BoardSettings& board) {
   std::vector<Finding> findings;
   CheckRecordNames(findings);
   std::optional<RecordRead> read;
   try {
     read = ReadRecordFile();
   } catch (const Failure& failure) {
-    findings.push_back(Problem(VisibleHost(failure.what()),
-                               failure.kind() == FailureKind::kFileNotFound
-                                   ? ""
-                                   : "the counted runs open and lock the record the same way"));
+    if (failure.kind() == FailureKind::kFileNotFound) {
+      // Its message says what is missing, then after "; " what makes it.
+      std::string_view message = failure.what();
+      size_t advice = message.find("; ");
+      findings.push_back(
+          Problem(VisibleHost(message.substr(0, advice)),
+                  advice == std::string_view::npos ? "" : VisibleHost(message.substr(advice + 2))));
+    } else {
+      findings.push_back(Problem(VisibleHost(failure.what()),
+                                 "the counted runs open and lock the record the same way"));
+    }
   }
   if (read) {
     const ConfigRecord& record = read->record;
     findings.push_back(CheckRecordFile(read->name));
     CheckRecordSize(*read, findings);
     findings.push_back(CheckCycle(record));
-    CheckDisplayFile(record, LocateDisplayFile(record), findings);
-    CheckDisplayForm(record, findings);
+    CheckDisplayFile(record, LocateDisplayFile(record, board), board, findings);
+    CheckDisplayForm(record, board, findings);
     if (std::optional<FileSystemHere> here = FileSystemOf(read->name))
       findings.push_back(FileSystemFinding("the record", here->mount, here->direct_io, true));
   }
   findings.push_back(CheckInterpreter());
   if (read) CheckFields(read->record, findings);
-  std::vector<std::string> problems = host::SettingProblems(host::Board());
+  std::vector<std::string> problems = host::SettingProblems(board);
   for (const std::string& problem : problems) findings.push_back(Warning(VisibleHost(problem)));
   if (problems.empty())
     findings.push_back(Ok("every board setting in the environment and in " +

@@ -9,27 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/board_settings.h"
 #include "host/file_system.h"
 #include "record/config_record.h"
+#include "record/cycle.h"
 
 namespace vella::sysop {
 
-// Where the count stands in the lucky call's cycle, as the counted runs
-// read it (with the counter's 32-bit wrap).
-enum class CycleState {
-  kCounting,         // calls to go before the writing call
-  kScreenDue,        // the next call writes the winning screen
-  kScreenUp,         // written; the next call is the lucky one and removes it
-  kLuckyCallPassed,  // the lucky call is not ahead: no winner until the count wraps
-};
-struct Cycle {
-  CycleState state;
-  // Counted calls until the writing call and until the lucky call, those
-  // calls included; none where they do not apply (past, or until a wrap).
-  std::optional<int64_t> calls_until_winning_screen;
-  std::optional<int64_t> calls_until_lucky_call;
-};
-Cycle CycleOf(const ConfigRecord& record);
 // The state's name in the JSON view.
 std::string_view CycleStateName(CycleState state);
 // The cycle in words ("the next call writes the winning screen; the lucky
@@ -43,11 +29,13 @@ struct DisplayFileInfo {
   std::string problem;
   bool exists = false;
 };
-DisplayFileInfo LocateDisplayFile(const ConfigRecord& record);
+DisplayFileInfo LocateDisplayFile(const ConfigRecord& record, const host::BoardSettings& board);
 
 // `record_file`: the record's full path.
-std::string ShowText(const ConfigRecord& record, const std::string& record_file);
-std::string ShowJson(const ConfigRecord& record, const std::string& record_file);
+std::string ShowText(const ConfigRecord& record, const std::string& record_file,
+                     const host::BoardSettings& board);
+std::string ShowJson(const ConfigRecord& record, const std::string& record_file,
+                     const host::BoardSettings& board);
 
 enum class Level { kOk, kWarning, kProblem };
 struct Finding {
@@ -68,7 +56,7 @@ Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
 // anything, and each finding made wherever the others cannot be: a record
 // that cannot be read is one problem, and the board's settings are still
 // checked.
-std::vector<Finding> CheckBoard();
+std::vector<Finding> CheckBoard(const host::BoardSettings& board);
 // One line each, "level: what; advice".
 std::string FindingsText(const std::vector<Finding>& findings, bool colour);
 // A JSON list of {"level", "what", "advice"} objects.
