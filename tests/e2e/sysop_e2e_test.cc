@@ -761,24 +761,31 @@ TEST_F(SysopTest, SetDryRunAndGet) {
 TEST_F(SysopTest, EverySettingIsSetShownGotAndOffered) {
   WriteRecord(ReadyRecord());
   dir.MakeDirectory("offered");
-  for (const sysop::CatalogueEntry& entry : sysop::Catalogue()) {
-    SCOPED_TRACE(entry.name);
-    // A value each row takes, as get then prints it.
-    std::string value = !entry.field                                     ? ""
-                        : entry.field->field->kind == FieldKind::kNumber ? "4321"
-                        : entry.field->field->names_file                 ? "NEWNAME"
-                                                                         : "NEW TEXT";
-    if (entry.board) value = entry.board->name.ends_with("FORMAT") ? "plain" : "TXT";
-    PlainRun set = Sysop({"set", entry.name + "=" + value});
+  // Each setting by the tables it comes from, with a value it takes, as get
+  // then prints it.
+  std::vector<std::pair<std::string, std::string>> settings;
+  for (const RecordField& field : kRecordFields) {
+    for (size_t k = 0; k < field.count; ++k)
+      settings.emplace_back(field.Setting(k), field.kind == FieldKind::kNumber ? "4321"
+                                              : field.names_file               ? "NEWNAME"
+                                                                               : "NEW TEXT");
+  }
+  for (const host::BoardSetting& setting : host::kBoardSettings) {
+    if (!setting.setting.empty())
+      settings.emplace_back(setting.setting, setting.name.ends_with("FORMAT") ? "plain" : "TXT");
+  }
+  for (const auto& [name, value] : settings) {
+    SCOPED_TRACE(name);
+    PlainRun set = Sysop({"set", name + "=" + value});
     EXPECT_EQ(set.exit_status, 0) << set.errors;
-    EXPECT_TRUE(set.output.starts_with(entry.name + ": ")) << set.output;
+    EXPECT_TRUE(set.output.starts_with(name + ": ")) << set.output;
     EXPECT_NE(set.output.find(" -> "), std::string::npos) << set.output;
-    PlainRun get = Sysop({"get", entry.name});
+    PlainRun get = Sysop({"get", name});
     EXPECT_EQ(get.exit_status, 0) << get.errors;
     EXPECT_EQ(get.output, value + "\n");
     EXPECT_NE(Sysop({"show"}).output.find(value), std::string::npos);
     EXPECT_NE(Sysop({"show", "--json"}).output.find(value), std::string::npos);
-    PlainRun again = Sysop({"set", entry.name + "=" + value});
+    PlainRun again = Sysop({"set", name + "=" + value});
     EXPECT_EQ(again.output.find(" -> "), std::string::npos) << again.output;
     EXPECT_NE(again.output.find("(unchanged)"), std::string::npos) << again.output;
     // The editor copies what it is offered and changes nothing.
@@ -790,7 +797,7 @@ TEST_F(SysopTest, EverySettingIsSetShownGotAndOffered) {
     for (const auto& offered : std::filesystem::directory_iterator(dir / "offered")) {
       std::ifstream in(offered.path());
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      EXPECT_NE(text.find("\n" + entry.name + " = " + value + "\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("\n" + name + " = " + value + "\n"), std::string::npos) << text;
       std::filesystem::remove(offered.path());
       ++copies;
     }
@@ -809,6 +816,7 @@ TEST_F(SysopTest, UnknownNamesAndANewRecordAreSaid) {
       {{"set", "display-formt=ansi"},
        "no setting is named display-formt; did you mean display-format?\n"},
       {{"get", "bottom-line"}, "did you mean bottom-line-1, bottom-line-2, "},
+      {{"get", "lucky"}, "did you mean lucky-call?\n"},
       {{"get", "frobnicate"},
        "no setting is named frobnicate; the settings are " + sysop::CatalogueNames() + "\n"},
   };
