@@ -4,6 +4,7 @@
 #include "host/board_settings.h"
 #include "record/config_record.h"
 #include "sysop/catalogue.h"
+#include "sysop/check.h"
 #include "sysop/commands.h"
 
 namespace vella::sysop {
@@ -190,18 +191,16 @@ std::string SetHelp() {
 }
 
 std::string CheckHelp() {
-  return "Goes through what the next counted run, the writing run and the removing run\n"
-         "need, asking the runs' own rules: the record can be read, written and locked,\n"
-         "and is whole (496 bytes); one file of its name here; the lucky call is ahead\n"
-         "of the count; the display file has a name and a path here (drive mapped);\n"
-         "its directory exists and takes a new file (tried, then removed); nothing\n"
-         "stands at its name that the writing run refuses (a link, a directory); the\n"
-         "winning screen is there while the count says it is up; COMSPEC, when set,\n"
-         "can be started; no text fills its whole field, as a cut one does; the bottom\n"
-         "lines hold nothing a caller's terminal acts on; every board setting is known\n"
-         "and valid. One finding a line, starting with ok:, warning: or problem:, and\n"
-         "what to do after a \"; \". A finding that stops some of the others (a record\n"
-         "that cannot be read) is a problem too, and the rest go on. Changes nothing.\n"
+  std::string text;
+  Flow(text,
+       "Goes through what the next counted run, the writing run and the removing run need, "
+       "asking the runs' own rules: " +
+           CheckedInWords() +
+           ". One finding a line, starting with ok:, warning: or problem:, and what to do after "
+           "a \"; \". A finding that stops some of the others (a record that cannot be read) is a "
+           "problem too, and the rest go on. Changes nothing.");
+  return text +
+         "\n"
          "\n"
          "--json prints the findings as a JSON list of objects with the keys level\n"
          "(ok, warning or problem), what and advice (null when there is none).\n"

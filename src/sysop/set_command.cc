@@ -21,10 +21,11 @@
 #include "screen/display_file.h"
 #include "sysop/board_file.h"
 #include "sysop/catalogue.h"
+#include "sysop/check.h"
 #include "sysop/commands.h"
 #include "sysop/record_access.h"
-#include "sysop/report.h"
 #include "sysop/settings.h"
+#include "sysop/show.h"
 #include "sysop/usage_error.h"
 #include "text/escape.h"
 

@@ -194,10 +194,10 @@ std::string ChangeLine(std::string_view name, const std::string& old, const std:
 
 std::string EditText(const ConfigRecord& record, const host::BoardSettings& board) {
   std::string text =
-      "# The settings of the record, one \"name = value\" a line. Change the values\n"
-      "# and save: what you changed is set as `vellamorinth-sysop set` sets it,\n"
-      "# all of it or, when a value is refused, none. Lines starting with # are\n"
-      "# left out; lucky-call = +N is N calls after the count.\n";
+      "# The record's settings and the board's, one \"name = value\" a line. Change\n"
+      "# the values and save: what you changed is set as `vellamorinth-sysop set`\n"
+      "# sets it, all of it or, when a value is refused, none. Lines starting with\n"
+      "# # are left out; lucky-call = +N is N calls after the count.\n";
   for (const CatalogueEntry& entry : Catalogue())
     text += entry.name + " = " + CatalogueValue(entry, &record, board) + "\n";
   return text;

@@ -10,11 +10,12 @@
 #include "screen/display_codes.h"
 #include "screen/winning_screen.h"
 #include "sysop/ansilove.h"
+#include "sysop/check.h"
 #include "sysop/commands.h"
 #include "sysop/png.h"
 #include "sysop/preview.h"
 #include "sysop/record_access.h"
-#include "sysop/report.h"
+#include "sysop/show.h"
 #include "sysop/usage_error.h"
 #include "text/escape.h"
 
