@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <vector>
 
 #include "host/board_settings.h"
@@ -15,6 +17,7 @@
 #include "host/file.h"
 #include "host/letter_case.h"
 #include "host/process.h"
+#include "host/setting_lines.h"
 #include "record/config_file.h"
 #include "record/cycle.h"
 #include "screen/display_codes.h"
@@ -243,6 +246,26 @@ int GetCommand(const Options& options, const Context& context) {
   return 0;
 }
 
+namespace {
+
+// The edited file as the editor left it, never through a link put in its
+// place: what that leads to is no edit of ours, and could be any file this
+// user may read.
+std::string ReadEdited(const std::string& name) {
+  constexpr char kWhat[] = "the edited settings";
+  host::OpenOutcome outcome;
+  host::File file = host::TryOpenRegularFile(name, O_RDONLY | O_NOFOLLOW, 0, outcome);
+  if (outcome == host::OpenOutcome::kRefused && errno == ELOOP)
+    FailAt(std::string("cannot read ") + kWhat, name, "the editor left a link in its place");
+  if (outcome == host::OpenOutcome::kNotRegular)
+    FailAt(std::string("cannot read ") + kWhat, name, "the editor left no regular file there");
+  if (outcome != host::OpenOutcome::kOpened)
+    FailAt(std::string("cannot read ") + kWhat, name, errno);
+  return file.ReadAll(kWhat, host::kSettingLinesLimit);
+}
+
+}  // namespace
+
 int EditCommand(const Options&, const Context& context) {
   const Printer& print = context.print;
   std::string offered = EditText(RecordOrZeros(), context.board);
@@ -251,11 +274,14 @@ int EditCommand(const Options&, const Context& context) {
       (directory.empty() ? std::string("/tmp") : directory) + "/vellamorinth-settings-XXXXXX";
   host::File file(mkstemp(name.data()), name);
   if (!file.is_open()) FailAt("cannot create the settings file", name, errno);
+  // Whatever the editor left under the name goes: the file, or a link or a
+  // directory put in its place (never what a link leads to).
   struct Remove {
     std::string name;
     bool keep = false;
     ~Remove() {
-      if (!keep) unlink(name.c_str());
+      std::error_code ignored;
+      if (!keep) std::filesystem::remove_all(name, ignored);
     }
   } remove{name};
   file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(offered.data()), offered.size()), 0,
@@ -264,9 +290,7 @@ int EditCommand(const Options&, const Context& context) {
   for (;;) {
     RunEditor(name, context.environment);
     try {
-      std::vector<std::string> arguments =
-          EditedSettings(offered, host::OpenRegularFile(name, O_RDONLY, 0, "the edited settings")
-                                      .ReadAll("the edited settings"));
+      std::vector<std::string> arguments = EditedSettings(offered, ReadEdited(name));
       if (arguments.empty()) {
         print.Say("no setting changed");
         return 0;

@@ -897,6 +897,46 @@ TEST_F(SysopTest, EditAppliesTheChangedLinesOrKeepsTheFile) {
   EXPECT_EQ(dir.Read(kRecord), old);
 }
 
+// Whatever an editor leaves in the edited file's place: edit reads no link
+// (printing what it leads to would show any file this user may read), no
+// more than a settings file holds, changes nothing, and leaves nothing behind.
+TEST_F(SysopTest, EditFollowsNoLinkAndLeavesNothingBehind) {
+  WriteRecord(ReadyRecord());
+  const std::string old = dir.Read(kRecord);
+  dir.Write("secret", "lucky-call = 1\nthe first line of a secret\n");
+  struct Case {
+    const char* name;
+    std::string script;  // run with the edited file's name as $1
+    std::string error;   // what standard error says after the file's name
+  };
+  const Case cases[] = {
+      {"a link to another file", "rm \"$1\"; ln -s " + (dir / "secret").string() + " \"$1\"",
+       ": the editor left a link in its place"},
+      {"a directory", "rm \"$1\"; mkdir \"$1\"; echo x > \"$1/inside\"",
+       ": the editor left no regular file there"},
+      {"a file longer than a settings file", "head -c 70000 /dev/zero | tr '\\0' '#' > \"$1\"",
+       ": it is longer than the 65536 bytes such a file may hold"},
+      {"nothing", "rm \"$1\"", ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    dir.Write("editor.sh", c.script + "\n");
+    PlainRun run =
+        Sysop({"edit"}, {"TMPDIR=" + tmp.path(), "VISUAL=/bin/sh " + (dir / "editor.sh").string()});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_TRUE(run.errors.starts_with("vellamorinth-sysop: cannot read the edited settings " +
+                                       tmp.path() + "/vellamorinth-settings-"))
+        << run.errors;
+    EXPECT_TRUE(run.errors.ends_with(c.error + "\n")) << run.errors;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors.find("secret"), std::string::npos) << run.errors;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+    EXPECT_EQ(dir.Read(kRecord), old);
+    EXPECT_TRUE(dir.Exists("secret"));
+  }
+}
+
 TEST_F(SysopTest, SetCreatesAMissingRecordFromZeroBytes) {
   PlainRun run = Sysop({"set", "lucky-call=7"});
   EXPECT_EQ(run.exit_status, 0) << run.errors;
