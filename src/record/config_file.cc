@@ -62,11 +62,11 @@ std::optional<std::string> RecordSpaceProblem() {
     return std::nullopt;
   std::optional<host::FreeSpace> free = host::FreeSpaceAt(exists ? *name : ".");
   if (!free) return std::nullopt;
-  std::string what = exists ? "to grow the record to " + std::to_string(kRecordSize) + " bytes"
-                            : "to make the record";
+  std::string what =
+      exists ? "to grow it to " + std::to_string(kRecordSize) + " bytes" : "to make it";
   if (free->bytes < std::max<uint64_t>(free->block, kRecordSize))
-    return "its file system has no space left " + what;
-  if (!exists && free->files == 0) return "its file system has no file left " + what;
+    return "the record's file system has no space left " + what;
+  if (!exists && free->files == 0) return "the record's file system has no file left " + what;
   return std::nullopt;
 }
 
