@@ -45,18 +45,9 @@ Parsed CharsetSetting(std::string_view value, char, BoardSettings& settings) {
   return std::nullopt;
 }
 
-// Each format's name and its file's own extension, in the enum's order.
-struct FormatNames {
-  std::string_view name;
-  std::string_view extension;
-};
-constexpr FormatNames kFormats[] = {
-    {"at", "BBS"}, {"ansi", "ANS"}, {"ctrl-a", "MSG"}, {"plain", "ASC"}};
-static_assert(std::size(kFormats) == static_cast<size_t>(DisplayFormat::kPlain) + 1);
-
 Parsed Format(std::string_view value, char, BoardSettings& settings) {
   std::optional<DisplayFormat> format = DisplayFormatNamed(value);
-  if (!format) return "not one of at, ansi, ctrl-a and plain";
+  if (!format) return "not one of " + DisplayFormatNames(" and ");
   settings.display_format = *format;
   return std::nullopt;
 }
@@ -242,21 +233,6 @@ std::string_view SettingsFileLineName(std::string_view line) {
   size_t equals = line.find('=');
   if (line.empty() || line[0] == '#' || equals == std::string_view::npos) return {};
   return TrimmedBlanks(line.substr(0, equals));
-}
-
-std::string_view DisplayFormatName(DisplayFormat format) {
-  return kFormats[static_cast<size_t>(format)].name;
-}
-
-std::string_view DisplayFormatExtension(DisplayFormat format) {
-  return kFormats[static_cast<size_t>(format)].extension;
-}
-
-std::optional<DisplayFormat> DisplayFormatNamed(std::string_view name) {
-  for (size_t i = 0; i < std::size(kFormats); ++i) {
-    if (EqualsIgnoringCase(name, kFormats[i].name)) return static_cast<DisplayFormat>(i);
-  }
-  return std::nullopt;
 }
 
 std::string DisplayExtension(const BoardSettings& settings) {

@@ -381,12 +381,14 @@ void CheckDisplayForm(const ConfigRecord& record, std::vector<Finding>& findings
     size_t column = FindCodeByte(record.BottomLines[k].Text(), format);
     if (column == std::string::npos) continue;
     findings.push_back(Problem("bottom line " + std::to_string(k + 1) + " holds " +
-                                   std::string(FormatInfo(format).code_byte->name) + " at column " +
-                                   std::to_string(column + 1) + ", which the " + std::string(name) +
+                                   std::string(host::FormatRow(format).code_byte->name) +
+                                   " at column " + std::to_string(column + 1) + ", which the " +
+                                   std::string(name) +
                                    " format reads as a code: callers do not see it as written",
                                "set bottom-line-" + std::to_string(k + 1) + "=..."));
   }
-  if (format == host::DisplayFormat::kAt) CheckAtCodes(record, findings);
+  if (FormatInfo(format).caller_sees == DisplayFormatInfo::CallerSees::kSysopCodesAct)
+    CheckAtCodes(record, findings);
   for (const DisplayFormatInfo& other : DisplayFormats()) {
     std::string_view other_extension = host::DisplayFormatExtension(other.format);
     if (host::EqualsIgnoringCase(other_extension, extension)) continue;

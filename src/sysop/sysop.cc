@@ -470,8 +470,8 @@ int Preview(const Options& options, const Printer& print) {
   if (options.format) {
     std::optional<DisplayFormat> named = host::DisplayFormatNamed(*options.format);
     if (!named)
-      throw UsageError("--format " + VisibleHost(*options.format) +
-                       " names no display format (at, ansi, ctrl-a, plain)");
+      throw UsageError("--format " + VisibleHost(*options.format) + " names no display format (" +
+                       host::DisplayFormatNames(", ") + ")");
     format = *named;
   }
   // Before the record is read: without the library nothing else matters.
@@ -572,7 +572,7 @@ void RefuseCodeBytes(const ConfigRecord& record, DisplayFormat format, size_t li
   size_t column = FindCodeByte(record.BottomLines[line].Text(), format);
   if (column == std::string::npos) return;
   throw UsageError("bottom-line-" + std::to_string(line + 1) + " holds " +
-                   std::string(FormatInfo(format).code_byte->name) + " at column " +
+                   std::string(host::FormatRow(format).code_byte->name) + " at column " +
                    std::to_string(column + 1) + ", which the " +
                    std::string(host::DisplayFormatName(format)) +
                    " format reads as a code; nothing is written");
