@@ -291,7 +291,8 @@ class Printer {
   explicit Printer(const host::TerminalProfile& profile)
       : charset_(profile.charset),
         colour_(isatty(STDOUT_FILENO) && !profile.monochrome),
-        linux_console_(profile.family == host::TerminalFamily::kLinux) {}
+        linux_console_(host::FamilyRow(profile.family).colours == host::ColourForm::kBoldIsBright) {
+  }
 
   void Out(std::string_view utf8) const { Bytes(Utf8InCharset(utf8, charset_)); }
   void Json(std::string_view json) const {
