@@ -7,6 +7,7 @@
 #define VELLA_HOST_TERMINAL_FAMILY_H_
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -98,8 +99,37 @@ inline const TerminalFamilyRow& FamilyRow(TerminalFamily family) {
   return kTerminalFamilies[static_cast<size_t>(family)];
 }
 
-// The family TERM names; xterm's for a TERM no row names.
-TerminalFamily FamilyOfTerm(std::string_view term);
+// The TERM names of the table by their first letter, as bits: name k of row
+// r is bit r * 3 + k.
+constexpr std::array<uint16_t, 256> TermNamesByFirstLetter() {
+  std::array<uint16_t, 256> names{};
+  for (size_t r = 0; r < kTerminalFamilyCount; ++r) {
+    for (size_t k = 0; k < 3; ++k) {
+      const std::string_view& name = kTerminalFamilies[r].terms[k];
+      if (name.empty()) continue;
+      size_t letter = static_cast<unsigned char>(name.front());
+      names[letter] = static_cast<uint16_t>(names[letter] | 1u << (r * 3 + k));
+    }
+  }
+  return names;
+}
+inline constexpr std::array<uint16_t, 256> kTermNamesByFirstLetter = TermNamesByFirstLetter();
+static_assert(kTerminalFamilyCount * 3 <= 16);
+
+// The family TERM names; xterm's for a TERM no row names. This runs on
+// every call: only the names that begin with TERM's letter are compared.
+inline TerminalFamily FamilyOfTerm(std::string_view term) {
+  if (term.empty()) return TerminalFamily::kXterm;
+  for (unsigned names = kTermNamesByFirstLetter[static_cast<unsigned char>(term[0])]; names != 0;
+       names &= names - 1) {
+    int bit = std::countr_zero(names);
+    const TerminalFamilyRow& row = kTerminalFamilies[bit / 3];
+    std::string_view name = row.terms[bit % 3];
+    if (name.back() == '*' ? term.starts_with(name.substr(0, name.size() - 1)) : term == name)
+      return row.family;
+  }
+  return TerminalFamily::kXterm;
+}
 
 }  // namespace vella::host
 
