@@ -35,9 +35,10 @@ class TemporaryFile {
   int error() const { return error_; }
   // The file stays: renamed into place, or left for the user to see.
   void Keep() { owned_ = false; }
+  // Closes and removes it now, not at the end of the scope.
+  void Remove();
 
  private:
-  void Remove();
 
   int directory_ = -1;  // AT_FDCWD for a pattern's path
   File file_;

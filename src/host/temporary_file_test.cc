@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,6 +52,15 @@ TEST(TemporaryFileTest, IsRemovedOnEveryWayOutUnlessKept) {
     EXPECT_EQ(dir.Names().size(), 1u);
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+  // Removed before its scope ends, and only once.
+  {
+    TemporaryFile temporary(pattern);
+    temporary.Remove();
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+    dir.Write(temporary.name().substr(dir.path().size() + 1), "another's");
+  }
+  EXPECT_EQ(dir.Names().size(), 1u);
+  for (const std::string& left : dir.Names()) std::filesystem::remove(dir / left);
   // Kept: left for whoever wants it.
   {
     TemporaryFile temporary(pattern);
