@@ -165,9 +165,9 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
                  "the probe");
     file.SyncAndClose("the probe");
     findings.push_back(Ok("a file can be created in the display directory"));
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     findings.push_back(Problem("the winning screen cannot be written in the display directory " +
-                                   shown_directory + " (" + Errno() +
+                                   shown_directory + " (" + failure.reason() +
                                    "): the writing run would fail",
                                "make room on its disk"));
   }
