@@ -146,7 +146,7 @@ const std::array<BoardSetting, 6> kBoardSettings = {{
      [](const BoardSettings& s, char) {
        return std::optional(std::string(DisplayFormatName(s.display_format)));
      },
-     "display-format", "at, ansi, ctrl-a or plain",
+     "display-format", kDisplayFormatChoices,
      [](const BoardSettings& s) { return std::string(DisplayFormatName(s.display_format)); }},
     {"VELLAMORINTH_DISPLAY_EXTENSION", "the format's own", false, false, Extension,
      [](const BoardSettings& s, char) { return Present(s.display_extension); }, "display-extension",

@@ -43,6 +43,16 @@ static_assert([] {
   return true;
 }());
 
+// What the display-format setting takes, in the settings' table; every
+// row's name is in it.
+inline constexpr std::string_view kDisplayFormatChoices = "at, ansi, ctrl-a or plain";
+static_assert([] {
+  for (const DisplayFormatRow& row : kDisplayFormats) {
+    if (kDisplayFormatChoices.find(row.name) == std::string_view::npos) return false;
+  }
+  return true;
+}());
+
 inline const DisplayFormatRow& FormatRow(DisplayFormat format) {
   return kDisplayFormats[static_cast<size_t>(format)];
 }
