@@ -6,14 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_state.h"
 #include "console/output.h"
 #include "console/run_end.h"
-#include "console/console_state.h"
 #include "console/wait.h"
 #include "host/board.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
-#include "host/file.h"
+#include "host/place.h"
+#include "host/range_lock.h"
+#include "host/replace_file.h"
 #include "host/signals.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
