@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_state.h"
 #include "console/output.h"
 #include "console/run_end.h"
-#include "console/console_state.h"
 #include "console/wait.h"
 #include "host/board.h"
 #include "host/dos_path.h"
@@ -24,7 +24,6 @@
 namespace vella {
 namespace {
 
-constexpr std::string_view kMessage = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
 constexpr std::string_view kTitle = "Vellamorinth V2.0";
 constexpr std::string_view kCredit = "Counted by your board's call counter - well done!";
 static_assert(kCredit.size() == 49, "the banner has room for 49 characters");
@@ -283,7 +282,7 @@ void MakeWinningScreen() {
   std::exception_ptr interrupted;
   try {
     MoveCursor(10, 15);
-    WriteText(kMessage, kLineEnd);
+    WriteText(kWinningMessage, kLineEnd);
     WaitSeconds(3);
   } catch (const Failure&) {
     interrupted = std::current_exception();
