@@ -1,6 +1,7 @@
 #include "support/wait.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -36,6 +37,10 @@ std::optional<BlockedCall> BlockedIn(pid_t pid) {
 
 bool WaitingForLock(const BlockedCall& call) {
   return call.number == SYS_fcntl && (call.args[1] == F_SETLKW || call.args[1] == F_OFD_SETLKW);
+}
+
+bool WaitingForFileLock(const BlockedCall& call) {
+  return call.number == SYS_flock && (call.args[1] & LOCK_NB) == 0;
 }
 
 bool WaitingForInput(const BlockedCall& call) {

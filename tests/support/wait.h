@@ -31,6 +31,8 @@ std::optional<BlockedCall> BlockedIn(pid_t pid);
 using CallTest = std::function<bool(const BlockedCall&)>;
 // Blocked in the kernel's own wait for a record lock (fcntl F_SETLKW).
 bool WaitingForLock(const BlockedCall& call);
+// Blocked in the wait for a whole file's lock (flock without LOCK_NB).
+bool WaitingForFileLock(const BlockedCall& call);
 // Blocked reading or waiting for input (read, poll, select and their kin).
 bool WaitingForInput(const BlockedCall& call);
 // Blocked in a write (a full pipe or terminal).
