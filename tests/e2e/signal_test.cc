@@ -109,9 +109,6 @@ class SignalTest : public ::testing::Test {
   static bool WaitForCursor(PtySession& s, int row, int column) {
     return PumpUntil(s, [&] { return s.CursorRow() == row && s.CursorColumn() == column; });
   }
-  static bool WaitForRawMode(PtySession& s) {
-    return PumpUntil(s, [&] { return (s.Mode().c_lflag & ICANON) == 0; });
-  }
 
   static void Reply(PtySession& s, int row, int column, const std::string& prompt, int reply_column,
                     const std::string& reply) {

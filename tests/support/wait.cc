@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -109,6 +110,12 @@ bool WaitingToWrite(const BlockedCall& call) {
       "the program (" + std::to_string(pid) + ") to be " + what,
       [&] { return "/proc/" + std::to_string(pid) + "/syscall: " + ProcSyscall(pid); },
       [&] { session.Pump(std::chrono::milliseconds(2)); }, timeout);
+}
+
+::testing::AssertionResult WaitForRawMode(PtySession& session, std::chrono::milliseconds timeout) {
+  return WaitUntil([&] { return (session.Mode().c_lflag & ICANON) == 0; },
+                   "the program to read the terminal key by key", {},
+                   [&] { session.Pump(std::chrono::milliseconds(2)); }, timeout);
 }
 
 std::optional<pid_t> LockHolder(const std::filesystem::path& file, off_t start, off_t length) {

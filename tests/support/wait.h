@@ -56,6 +56,11 @@ bool WaitingToWrite(const BlockedCall& call);
                                             const std::string& what,
                                             std::chrono::milliseconds timeout = kPatience);
 
+// Waits until the session's program reads keys one by one, so that a key
+// sent is not held back in a line the terminal is still assembling.
+::testing::AssertionResult WaitForRawMode(PtySession& session,
+                                          std::chrono::milliseconds timeout = kPatience);
+
 // The process that holds a lock on bytes [start, start + length) of `file`
 // that a write lock would collide with, as F_GETLK tells it; nothing when
 // the bytes are free.
