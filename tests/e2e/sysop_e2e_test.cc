@@ -37,13 +37,10 @@ constexpr char kRecord[] = "VELLA-M.dat";
 
 // A board that is ready: drive C: is c/, the display directory c/DISP exists.
 ConfigRecord ReadyRecord() {
-  ConfigRecord record;
+  ConfigRecord record = TestBoard::Record(10, 20);
   record.BbsName = "Night Owl BBS";
   record.SysopName = "Ada Sysop";
   record.DisplayDir = "C:\\DISP";
-  record.HelloName = "HELLO1";
-  record.TotalCalls = 10;
-  record.LuckyCall = 20;
   for (size_t k = 0; k < kBottomLineCount; ++k)
     record.BottomLines[k] = "LINE " + std::to_string(k + 1);
   return record;

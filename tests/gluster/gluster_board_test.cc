@@ -25,6 +25,7 @@
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
 #include "support/wait.h"
 
 namespace vella::testing {
@@ -91,10 +92,8 @@ class GlusterBoardTest : public ::testing::Test {
   }
 
   void WriteRecord(int32_t total_calls, int32_t lucky_call) {
+    record_ = TestBoard::Record(total_calls, lucky_call);
     record_.DisplayDir = "C:\\DISP";
-    record_.HelloName = "HELLO1";
-    record_.TotalCalls = total_calls;
-    record_.LuckyCall = lucky_call;
     record_.BottomLines[0] = "Well done";
     std::ofstream(board_[kA] / RecordPath("work"), std::ios::binary) << RecordFileBytes(record_);
   }
