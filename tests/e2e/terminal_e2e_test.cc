@@ -30,7 +30,13 @@ TEST(TerminalE2eTest, InsideGnuScreenEveryCellHasTheMenusColours) {
                 .env = {"SCREENDIR=" + (dir / "sockets").string()},
                 .program = "/usr/bin/screen"});
   ASSERT_TRUE(s.WaitForText(3, 2, "Enter your BBS Name........ ? ")) << s.RowText(3);
-  s.Pump(milliseconds(300));  // screen passes the rest on in its own time
+  // screen passes the rest on in its own time.
+  PumpUntil(s, [&] {
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c)
+        if (s.Cell(r, c).default_background || s.Cell(r, c).background != 0) return false;
+    return true;
+  });
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) {
       CellInfo cell = s.Cell(r, c);
