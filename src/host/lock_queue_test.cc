@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -121,7 +122,8 @@ TEST_F(LockQueueTest, ATurnComesWhenTheOneBeforeGivesItUpOrTheLimitEndsTheWait) 
     bool turn = queue.WaitForTurn(steady_clock::now() + milliseconds(1000), true) == 0;
     char byte = turn ? 'y' : 'n';
     if (write(ready[1], &byte, 1) != 1) _exit(2);
-    if (read(go[0], &byte, 1) < 0) _exit(2);  // held until the test lets go
+    pollfd go_on{.fd = go[0], .events = POLLIN, .revents = 0};
+    if (poll(&go_on, 1, 20'000) < 0) _exit(2);  // held until the test lets go
     _exit(0);                                 // the turn goes with the process
   }
   close(ready[1]);
