@@ -234,15 +234,21 @@ TEST_F(SignalTest, TerminationInTheWinningPauseKeepsTheNewCountAndWritesTheScree
   }
 }
 
-// True while `signal` waits to be delivered to the process.
-bool Pending(pid_t pid, int signal) {
+// True while `signal` has come to the living process and is blocked there:
+// held back, not on its way.
+bool HeldBack(pid_t pid, int signal) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  bool pending = false, blocked = false;
+  auto has = [&](const std::string& line) {
+    return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+  };
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:")) {
-      if ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0) return true;
-    }
+    if (line.starts_with("State:") && line.find_first_of("ZX", 6) != std::string::npos)
+      return false;
+    if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:")) pending |= has(line);
+    if (line.starts_with("SigBlk:")) blocked = has(line);
   }
-  return false;
+  return pending && blocked;
 }
 
 // True once the process has `path` open.
@@ -380,7 +386,7 @@ TEST_F(SignalTest, ATerminationDuringAnOrdinaryCallEndsItWhenItsScreenIsOut) {
         WaitUntil([&] { return RecordInFile(RecordFile()).TotalCalls == 6; }, "the run's count"));
     ASSERT_TRUE(WaitUntilBlocked(pid, WaitingToWrite, "held by its screen"));
     kill(pid, SIGTERM);
-    ASSERT_TRUE(WaitUntil([&] { return Pending(pid, SIGTERM); }, "SIGTERM held back"));
+    ASSERT_TRUE(WaitUntil([&] { return HeldBack(pid, SIGTERM); }, "SIGTERM held back"));
     EXPECT_TRUE(WaitingToWrite(BlockedIn(pid).value_or(BlockedCall{})));
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still at its screen
 
