@@ -124,7 +124,7 @@ TEST_F(LockQueueTest, ATurnComesWhenTheOneBeforeGivesItUpOrTheLimitEndsTheWait) 
     if (write(ready[1], &byte, 1) != 1) _exit(2);
     pollfd go_on{.fd = go[0], .events = POLLIN, .revents = 0};
     if (poll(&go_on, 1, 20'000) < 0) _exit(2);  // held until the test lets go
-    _exit(0);                                 // the turn goes with the process
+    _exit(0);                                   // the turn goes with the process
   }
   close(ready[1]);
   close(go[0]);

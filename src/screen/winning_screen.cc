@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_state.h"
 #include "console/output.h"
 #include "console/run_end.h"
+#include "console/console_state.h"
 #include "console/wait.h"
 #include "host/board.h"
 #include "host/dos_path.h"
