@@ -28,7 +28,7 @@ using testing::RunWithoutTerminal;
 using testing::SessionOptions;
 using testing::TempDir;
 
-constexpr char kRecordName[] = "VELLA-M.dat";
+constexpr const char* kRecordName = kConfigFileName;
 constexpr char kUnexpected[] = "Unexpected Error.... contact author";
 
 std::string RecordWith(int32_t total_calls, int32_t lucky_call) {

@@ -35,7 +35,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr char kRecord[] = "VELLA-M.dat";
+constexpr const char* kRecord = kConfigFileName;
 
 // A board that is ready: drive C: is c/, the display directory c/DISP exists.
 ConfigRecord ReadyRecord() {
