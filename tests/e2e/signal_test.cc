@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,9 +22,12 @@
 #include <vector>
 
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
+#include "support/wait.h"
 
 namespace vella::testing {
 namespace {
@@ -33,7 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr char kMessage[] = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
 constexpr char kTitle[] = "Configuration Menu for VELLAMORINTH Version 1.0";
 
 struct Termination {
@@ -66,39 +67,27 @@ double CpuSecondsOfChildren() {
 
 class SignalTest : public ::testing::Test {
  protected:
-  SignalTest() {
-    board.MakeDirectory("work");
-    board.MakeDirectory("bbs/disp");
-  }
-
   static ConfigRecord Record(int32_t total_calls, int32_t lucky_call) {
-    ConfigRecord record;
+    ConfigRecord record = TestBoard::Record(total_calls, lucky_call);
     record.BbsName = "Old Board";
     record.SysopName = "Old Sysop";
-    record.DisplayDir = "C:\\BBS\\DISP";
-    record.HelloName = "HELLO1";
-    record.TotalCalls = total_calls;
-    record.LuckyCall = lucky_call;
     for (size_t k = 0; k < kBottomLineCount; ++k)
       record.BottomLines[k] = "Old line " + std::to_string(k + 1);
     return record;
   }
   // Writes the record and returns its bytes.
   std::string WriteRecord(int32_t total_calls, int32_t lucky_call) const {
-    std::string bytes = RecordFileBytes(Record(total_calls, lucky_call));
-    board.Write(RecordPath("work"), bytes);
-    return bytes;
+    return board.WriteRecord(Record(total_calls, lucky_call));
   }
-  std::string RecordFile() const { return board.Read(RecordPath("work")); }
+  std::string RecordFile() const { return board.RecordBytes(); }
 
   SessionOptions Options(std::vector<std::string> args = {}, bool job_control = false,
                          std::vector<std::string> extra_env = {}) const {
     SessionOptions options{.args = std::move(args),
                            .cwd = board / "work",
-                           .env = {"VELLAMORINTH_DRIVE_C=" + board.path()},
+                           .env = board.Env(std::move(extra_env), /*log=*/false),
                            .clean_env = true,
                            .job_control = job_control};
-    options.env.insert(options.env.end(), extra_env.begin(), extra_env.end());
     return options;
   }
 
@@ -121,9 +110,6 @@ class SignalTest : public ::testing::Test {
 
   static bool WaitForCursor(PtySession& s, int row, int column) {
     return PumpUntil(s, [&] { return s.CursorRow() == row && s.CursorColumn() == column; });
-  }
-  static bool WaitForRawMode(PtySession& s) {
-    return PumpUntil(s, [&] { return (s.Mode().c_lflag & ICANON) == 0; });
   }
 
   static void Reply(PtySession& s, int row, int column, const std::string& prompt, int reply_column,
@@ -161,7 +147,7 @@ class SignalTest : public ::testing::Test {
         PumpUntil(s, [&] { return s.oracle().CursorShape() == CursorShapeKind::kUnderline; }));
   }
 
-  TempDir board;
+  TestBoard board;
 };
 
 TEST_F(SignalTest, TerminationEndsASetupRunWhichSavesNothing) {
@@ -235,9 +221,9 @@ TEST_F(SignalTest, TerminationInTheWinningPauseKeepsTheNewCountAndWritesTheScree
   for (const Termination& t : kTerminations) {
     SCOPED_TRACE(t.name);
     WriteRecord(98, 100);
-    std::filesystem::remove(board / "bbs/disp/HELLO1.BBS");
+    std::filesystem::remove(board / TestBoard::kScreen);
     PtySession s(Options());
-    ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
+    ASSERT_TRUE(s.WaitForText(10, 15, kWinningMessage));
     Clock::time_point sent = Clock::now();
     s.Signal(t.signal);
     ASSERT_TRUE(s.WaitForExit(milliseconds(5000)));
@@ -246,8 +232,25 @@ TEST_F(SignalTest, TerminationInTheWinningPauseKeepsTheNewCountAndWritesTheScree
     ExpectTerminalPutBack(s);
     EXPECT_EQ(RecordFile(), RecordFileBytes(after));
     // The next caller is the lucky one: the screen must be there for it.
-    EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+    EXPECT_EQ(board.Read(TestBoard::kScreen).size(), 1719u);
   }
+}
+
+// True while `signal` has come to the living process and is blocked there:
+// held back, not on its way.
+bool HeldBack(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  bool pending = false, blocked = false;
+  auto has = [&](const std::string& line) {
+    return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+  };
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("State:") && line.find_first_of("ZX", 6) != std::string::npos)
+      return false;
+    if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:")) pending |= has(line);
+    if (line.starts_with("SigBlk:")) blocked = has(line);
+  }
+  return pending && blocked;
 }
 
 // True once the process has `path` open.
@@ -266,11 +269,12 @@ TEST_F(SignalTest, TerminationWhileWaitingForTheRecordEndsAtOnceCountingNothing)
   const std::string before = WriteRecord(41, 1000);
   for (const Termination& t : kTerminations) {
     SCOPED_TRACE(t.name);
-    HeldLock lock(board / RecordPath("work"), 0, static_cast<off_t>(kRecordSize));
+    HeldLock lock(board.RecordFile(), 0, kRecordLockLength);
     PtySession s(Options());
-    bool waits = PumpUntil(s, [&] { return HasOpen(s.pid(), board / RecordPath("work")); });
-    s.Pump(milliseconds(100));
-    EXPECT_EQ(s.ExitStatus(), -1);  // still waiting for the lock
+    ::testing::AssertionResult waits =
+        WaitUntilBlocked(s, WaitingForLock, "waiting for the record");
+    EXPECT_TRUE(HasOpen(s.pid(), board.RecordFile()));
+    EXPECT_EQ(s.ExitStatus(), -1);
     Clock::time_point sent = Clock::now();
     s.Signal(t.signal);
     bool ended = s.WaitForExit(milliseconds(5000));
@@ -287,30 +291,6 @@ TEST_F(SignalTest, TerminationWhileWaitingForTheRecordEndsAtOnceCountingNothing)
   }
 }
 
-// One line of /proc/<pid>/status, its value as a number.
-uint64_t StatusMask(const std::string& status, const std::string& name) {
-  size_t at = status.find(name + ":\t");
-  if (at == std::string::npos) return ~uint64_t{0};
-  return std::stoull(status.substr(at + name.size() + 2, 16), nullptr, 16);
-}
-
-// True while the process waits in the kernel for a lock (fcntl F_SETLKW).
-bool InLockWait(pid_t pid) {
-  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  std::string fd, command;
-  return call >> number >> fd >> command && number == SYS_fcntl &&
-         std::stol(command, nullptr, 16) == F_SETLKW;
-}
-
-// True while `signal` is pending for the process, held back.
-bool Pending(pid_t pid, int signal) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
-  uint64_t bit = uint64_t{1} << (signal - 1);
-  return (StatusMask(text, "ShdPnd") & bit) != 0 || (StatusMask(text, "SigPnd") & bit) != 0;
-}
-
 // The writer has counted the call one below the lucky one: a termination
 // must not end its wait for the record's lock, or the prize is lost. It
 // writes the screen once the lock is free, then ends by the signal.
@@ -320,27 +300,31 @@ TEST_F(SignalTest, TerminationDoesNotEndTheWritersWaitForTheRecord) {
       SCOPED_TRACE(std::string(strsignal(signal)) +
                    (in_the_wait ? " during the lock wait" : " in the pause"));
       WriteRecord(98, 100);
-      std::filesystem::remove(board / "bbs/disp/HELLO1.BBS");
+      std::filesystem::remove(board / TestBoard::kScreen);
       PtySession s(Options());
-      ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
-      HeldLock lock(board / RecordPath("work"), 0, static_cast<off_t>(kRecordSize));
+      ASSERT_TRUE(s.WaitForText(10, 15, kWinningMessage));
+      HeldLock lock(board.RecordFile(), 0, kRecordLockLength);
+      auto in_lock_wait = [&] {
+        std::optional<BlockedCall> call = BlockedIn(s.pid());
+        return call && WaitingForLock(*call);
+      };
       if (in_the_wait) {
         ASSERT_TRUE(WaitForRawMode(s));
         s.Send("x");  // ends the pause
-        ASSERT_TRUE(PumpUntil(s, [&] { return InLockWait(s.pid()); }));
+        ASSERT_TRUE(WaitUntilBlocked(s, WaitingForLock, "the writer waiting for the record"));
       }
       s.Signal(signal);
       // Taken in the pause, it is the run's to act on; in the wait, held back.
       ASSERT_TRUE(PumpUntil(s, [&] {
         return s.WaitForExit(milliseconds(0)) ||
-               (InLockWait(s.pid()) && (!in_the_wait || Pending(s.pid(), signal)));
+               (in_lock_wait() && (!in_the_wait || HeldBack(s.pid(), signal)));
       }));
       EXPECT_EQ(s.ExitStatus(), -1) << "the wait ended";
       lock.Release();
       ASSERT_TRUE(s.WaitForExit());
       EXPECT_EQ(s.ExitStatus(), 128 + signal);
       EXPECT_EQ(RecordFile(), RecordFileBytes(Record(99, 100)));
-      EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+      EXPECT_EQ(board.Read(TestBoard::kScreen).size(), 1719u);
     }
   }
 }
@@ -432,18 +416,18 @@ TEST_F(SignalTest, ATerminationDuringAnOrdinaryCallEndsItWhenItsScreenIsOut) {
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
     if (c.blocked_by_starter) pthread_sigmask(SIG_BLOCK, &term, &before);
-    pid_t pid = StartWithoutTerminal(
-        {.cwd = board / "work", .env = {"VELLAMORINTH_DRIVE_C=" + board.path()}, .clean_env = true},
-        fifo);
+    pid_t pid = StartWithoutTerminal({.cwd = board / TestBoard::kWorkDir,
+                                      .env = board.Env({}, /*log=*/false),
+                                      .clean_env = true},
+                                     fifo);
     if (c.blocked_by_starter) pthread_sigmask(SIG_SETMASK, &before, nullptr);
     // Counted, and now at its screen.
-    for (auto deadline = Clock::now() + kPatience;
-         RecordInFile(RecordFile()).TotalCalls != 6 && Clock::now() < deadline;)
-      std::this_thread::sleep_for(milliseconds(5));
-    ASSERT_EQ(RecordInFile(RecordFile()).TotalCalls, 6);
-    std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(
+        WaitUntil([&] { return RecordInFile(RecordFile()).TotalCalls == 6; }, "the run's count"));
+    ASSERT_TRUE(WaitUntilBlocked(pid, WaitingToWrite, "held by its screen"));
     kill(pid, SIGTERM);
-    std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(WaitUntil([&] { return HeldBack(pid, SIGTERM); }, "SIGTERM held back"));
+    EXPECT_TRUE(WaitingToWrite(BlockedIn(pid).value_or(BlockedCall{})));
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still at its screen
 
     fcntl(reader, F_SETFL, 0);
@@ -602,9 +586,9 @@ TEST_F(SignalTest, HangupInTheWinningPauseKeepsTheNewCountAndWritesTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteRecord(98, 100);
-    std::filesystem::remove(board / "bbs/disp/HELLO1.BBS");
+    std::filesystem::remove(board / TestBoard::kScreen);
     PtySession s(Options({}, c.job_control));
-    ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
+    ASSERT_TRUE(s.WaitForText(10, 15, kWinningMessage));
     double cpu_before = CpuSecondsOfChildren();
     Clock::time_point closed = Clock::now();
     s.CloseMaster();
@@ -615,11 +599,18 @@ TEST_F(SignalTest, HangupInTheWinningPauseKeepsTheNewCountAndWritesTheScreen) {
     EXPECT_LT(cpu, 1.0);
     EXPECT_EQ(s.ExitStatus(), c.exit_status);
     EXPECT_EQ(RecordFile(), RecordFileBytes(Record(99, 100)));
-    EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+    EXPECT_EQ(board.Read(TestBoard::kScreen).size(), 1719u);
     std::cout << c.name << " in the pause: ended "
               << std::chrono::duration_cast<milliseconds>(took).count() << " ms after the hangup, "
               << static_cast<int>(cpu * 1000) << " ms of processor\n";
   }
+}
+
+// One line of /proc/<pid>/status, its value as a number.
+uint64_t StatusMask(const std::string& status, const std::string& name) {
+  size_t at = status.find(name + ":\t");
+  if (at == std::string::npos) return ~uint64_t{0};
+  return std::stoull(status.substr(at + name.size() + 2, 16), nullptr, 16);
 }
 
 TEST_F(SignalTest, TheInterpreterStartsWithDefaultSignalsAndNoneBlocked) {
