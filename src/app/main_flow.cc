@@ -25,18 +25,28 @@ void CountCall() {
   file.Read(Config);
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
   file.WriteCallCount(Config.TotalCalls);
-  file.Close();
+  const bool writes = Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1);
+  const bool lucky = Config.TotalCalls == Config.LuckyCall;
+  // A removal is decided and done under the lock, against the count just
+  // saved: no run takes down a screen that its record no longer calls for.
+  const bool removes = lucky || (!writes && JustAfterTheLuckyCall(Config));
+  if (removes) {
+    file.Sync();
+  } else {
+    file.Close();
+  }
   SetColor(11, 0);
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
-  if (Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1)) {
+  if (writes) {
     MakeWinningScreen();
-  } else if (Config.TotalCalls == Config.LuckyCall) {
+  } else if (lucky) {
     RemoveWinningScreen();
-  } else if (JustAfterTheLuckyCall(Config)) {
+  } else if (removes) {
     RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
   }
+  file.Close();
   host::ThrowIfTerminated();
 }
 

@@ -23,8 +23,16 @@ std::string DisplayFilePath();
 // more than a base name ("\", "/", ":" or "."). None when it can.
 std::optional<std::string> HelloNameProblem(std::string_view hello);
 
-// Hands "del " and the display file's name to the command interpreter, and
-// logs what came of it.
+// The display file's place on this machine, for a record whose name a
+// writer could have written to; none otherwise (no name, an unmapped drive,
+// a name that leads out of its drive).
+std::optional<host::Place> DisplayFilePlace(const ConfigRecord& record);
+
+// On the lucky call, under the record's lock: hands "del " and the display
+// file's name to the command interpreter, and logs what came of it; then the
+// board's kept screen is put back, or the winning screen that the del left
+// is removed or emptied (kept_screen.h). Without COMSPEC and with a kept
+// screen, the kept screen replaces the winning one at once, with no del.
 void RemoveWinningScreen();
 
 // The display file `record` names, when it holds exactly the winning screen
@@ -34,7 +42,8 @@ std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record);
 // True for the few counts after the lucky call, in which a winning screen
 // whose removal failed (or was killed) is still looked for.
 bool JustAfterTheLuckyCall(const ConfigRecord& record);
-// Removes the winning screen the run's record left up, if there is one, and
+// Under the record's lock: takes down the winning screen the run's record
+// left up, whole or begun, if there is one (the kept screen put back), and
 // logs it; a removal that fails is logged, not a failure of the run.
 void RemoveWinningScreenLeftUp();
 

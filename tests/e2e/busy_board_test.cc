@@ -532,11 +532,17 @@ TEST_F(BusyBoardTest, AScreenLeftUpIsRemovedByTheNextCall) {
                        "denied (Operation not permitted)"),
             std::string::npos)
       << Log();
+  // What the directory allows: the screen emptied, so no later caller wins.
+  EXPECT_NE(Log().find("call 100: winning screen: cannot remove " + (board / kScreen).string() +
+                       ": Operation not permitted; emptied it in place, as its directory allows"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(board.Read(kScreen), "");
+  std::filesystem::remove(board / "events.log");
   PtySession still_refused(OnTerminal());
   ASSERT_TRUE(still_refused.WaitForExit());
   EXPECT_EQ(still_refused.RowText(1), std::string(80, ' '));  // the caller is not told
-  EXPECT_NE(Log().find("call 101: winning screen left up after the lucky call: cannot remove"),
-            std::string::npos);
+  EXPECT_FALSE(board.Exists("events.log")) << Log();  // nothing more to do
   board.MakeMutable("bbs/disp");
   EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
   EXPECT_EQ(TotalCalls(), 102);

@@ -1,0 +1,157 @@
+#include "screen/kept_screen.h"
+
+#include <errno.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "host/failure.h"
+#include "screen/display_file.h"
+
+namespace vella {
+namespace {
+
+using Kind = host::FileAt::Kind;
+
+host::Place WithName(const host::Place& place, std::string_view name) {
+  host::Place renamed = place;
+  size_t slash = renamed.path.rfind('/');
+  renamed.path = (slash == std::string::npos ? std::string() : renamed.path.substr(0, slash + 1)) +
+                 std::string(name);
+  return renamed;
+}
+
+std::string BaseName(const host::Place& place) {
+  size_t slash = place.path.rfind('/');
+  return slash == std::string::npos ? place.path : place.path.substr(slash + 1);
+}
+
+// The copy gone, and its directory once it holds no other.
+void DropKeptScreen(const KeptScreen& kept, std::string_view event) {
+  try {
+    host::RemoveFile(kept.place, "the kept screen");
+    host::RemoveEmptyDirectory(kKeptDirectory);
+  } catch (const Failure& failure) {
+    // Harmless: the next writer finds the copy the same as the screen.
+    LogCallEvent(std::string(event) + ": " + failure.what());
+  }
+}
+
+}  // namespace
+
+bool IsBeginningOf(std::string_view part, std::string_view whole) {
+  return whole.starts_with(part);
+}
+
+std::optional<KeptScreen> FindKeptScreen(std::string_view name) {
+  std::optional<std::string> entry = host::FindEntry(kKeptDirectory, name);
+  if (!entry) return std::nullopt;
+  KeptScreen kept{.place = {.path = host::JoinPath(kKeptDirectory, *entry)}};
+  kept.file = host::LookAtFile(kept.place, "the kept screen");
+  if (kept.file.kind != Kind::kRegular) return std::nullopt;
+  return kept;
+}
+
+bool HasKeptScreen(const host::Place& screen) {
+  try {
+    return FindKeptScreen(BaseName(screen)).has_value();
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+std::string KeptScreenPath(const KeptScreen& kept) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(kept.place.path, error);
+  return error ? kept.place.path : absolute.string();
+}
+
+void KeepBoardScreen(const host::Place& screen, std::string_view winning) {
+  host::FileAt now = host::LookAtFile(screen, "the board's screen");
+  if (now.kind != Kind::kRegular) return;  // nothing to keep; a link is the writer's refusal
+  if (!now.bytes.empty() && IsBeginningOf(now.bytes, winning)) return;
+  if (std::optional<KeptScreen> kept = FindKeptScreen(now.name)) {
+    // A put-back that was killed: the copy is still the board's screen.
+    if (IsBeginningOf(now.bytes, kept->file.bytes)) return;
+    FailAt("cannot keep the board's screen", screen.Joined(),
+           KeptScreenPath(*kept) + " still holds another one, not yet put back");
+  }
+  host::MakeDirectory(kKeptDirectory, "the directory of kept screens");
+  KeptScreen kept{.place = {.path = host::JoinPath(kKeptDirectory, now.name)}};
+  host::ReplaceFile(kept.place, now.bytes, "the kept screen", &now.ownership);
+  LogCallEvent("board's screen " + screen.Joined() + " kept in " + KeptScreenPath(kept));
+}
+
+void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, Claim claim,
+                           std::string_view event) {
+  const std::string path = screen.Joined();
+  const std::string said(event);
+  host::FileAt now;
+  std::optional<KeptScreen> kept;
+  try {
+    now = host::LookAtFile(screen, "the display file");
+    kept = FindKeptScreen(now.kind == Kind::kMissing ? BaseName(screen) : now.name);
+  } catch (const Failure& failure) {
+    LogCallEvent(said + ": " + failure.what());
+    return;
+  }
+  if (kept) {
+    const std::string kept_path = KeptScreenPath(*kept);
+    const std::string& board_screen = kept->file.bytes;
+    if (now.kind == Kind::kRegular && now.bytes == board_screen) {
+      // Put back by a run killed before it removed the copy.
+      DropKeptScreen(*kept, said);
+      LogCallEvent("board's screen back at " + path + "; its copy " + kept_path + " removed");
+      return;
+    }
+    bool ours = now.kind == Kind::kMissing ||
+                (now.kind == Kind::kRegular &&
+                 (claim == Claim::kAnyFile || IsBeginningOf(now.bytes, winning) ||
+                  IsBeginningOf(now.bytes, board_screen)));
+    if (!ours) {
+      LogCallEvent("board's screen left in " + kept_path + ": " + path +
+                   " holds no winning screen now");
+      return;
+    }
+    // Gone (an interpreter's del): back under the name the board gave it.
+    host::Place target = now.kind == Kind::kMissing ? WithName(screen, kept->file.name) : screen;
+    try {
+      host::Replacement how =
+          host::ReplaceFile(target, board_screen, "the board's screen", &kept->file.ownership);
+      DropKeptScreen(*kept, said);
+      LogCallEvent("board's screen put back at " + target.Joined() + " from " + kept_path +
+                   (how == host::Replacement::kInPlace
+                        ? " (rewritten in place: its directory lets no file there be replaced)"
+                        : ""));
+    } catch (const Failure& failure) {
+      LogCallEvent(said + ": cannot put back the board's screen: " + failure.what() +
+                   "; it stays in " + kept_path);
+    }
+    return;
+  }
+  // Nothing kept: only a winning screen, whole or begun, is ours to remove.
+  if (now.kind != Kind::kRegular || !IsBeginningOf(now.bytes, winning)) return;
+  host::Removal removal = host::RemoveRegularFile(screen);
+  int error = errno;
+  switch (removal) {
+    case host::Removal::kRemoved:
+      LogCallEvent(said + " removed: " + path);
+      return;
+    case host::Removal::kMissing:     // another line's call was first
+    case host::Removal::kNotRegular:  // replaced meanwhile: not ours to remove
+      return;
+    case host::Removal::kRefused:
+      break;
+  }
+  if (now.bytes.empty()) return;  // emptied before: all the directory allows
+  std::string refused = said + ": cannot remove " + path + ": " + std::strerror(error);
+  try {
+    host::EmptyFile(screen, "the display file");
+    LogCallEvent(refused + "; emptied it in place, as its directory allows");
+  } catch (const Failure& failure) {
+    LogCallEvent(refused + "; " + failure.what());
+  }
+}
+
+}  // namespace vella
