@@ -84,17 +84,18 @@ void RemoveWinningScreen() {
   std::string command_line = "del " + DisplayFilePath();
   std::optional<host::Place> place = DisplayFilePlace(Config);
   std::string winning = WinningScreenBytes(Config, host::Board().display_format);
-  // The board's own screen replaces the winning one in one step: no caller
-  // meanwhile finds no screen at all. An interpreter of the sysop's has its
-  // del first.
-  if (place && !InterpreterName() && HasKeptScreen(*place)) {
-    TakeDownWinningScreen(*place, winning, Claim::kAnyFile, "winning screen");
+  // Without an interpreter of the sysop's, the run's own del takes down only
+  // the winning screen, and the board's own screen replaces it in one step:
+  // no caller meanwhile finds no screen at all.
+  if (place && !InterpreterName() &&
+      (HasKeptScreen(*place) || HoldsAnotherScreen(*place, winning))) {
+    TakeDownWinningScreen(*place, winning, Caller::kLuckyCall, "winning screen");
     return;
   }
   std::string said = RunCommand(command_line);
   LogCallEvent(said.empty() ? "winning screen removed (" + command_line + ")"
                             : "winning screen removal (" + command_line + "): " + said);
-  if (place) TakeDownWinningScreen(*place, winning, Claim::kAnyFile, "winning screen");
+  if (place) TakeDownWinningScreen(*place, winning, Caller::kLuckyCall, "winning screen");
 }
 
 std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
@@ -121,7 +122,7 @@ void RemoveWinningScreenLeftUp() {
   std::optional<host::Place> place = DisplayFilePlace(Config);
   if (!place) return;
   TakeDownWinningScreen(*place, WinningScreenBytes(Config, host::Board().display_format),
-                        Claim::kWinningScreen, "winning screen left up after the lucky call");
+                        Caller::kLaterCall, "winning screen left up after the lucky call");
 }
 
 void LogCallEvent(const std::string& event) {

@@ -31,8 +31,9 @@ std::optional<host::Place> DisplayFilePlace(const ConfigRecord& record);
 // On the lucky call, under the record's lock: hands "del " and the display
 // file's name to the command interpreter, and logs what came of it; then the
 // board's kept screen is put back, or the winning screen that the del left
-// is removed or emptied (kept_screen.h). Without COMSPEC and with a kept
-// screen, the kept screen replaces the winning one at once, with no del.
+// is removed or emptied (kept_screen.h). Without COMSPEC, the run's own del
+// takes down only the winning screen: with a kept screen, that screen
+// replaces the winning one at once, and another file at the name stays.
 void RemoveWinningScreen();
 
 // The display file `record` names, when it holds exactly the winning screen

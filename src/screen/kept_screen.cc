@@ -1,6 +1,8 @@
 #include "screen/kept_screen.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -36,6 +38,17 @@ void DropKeptScreen(const KeptScreen& kept, std::string_view event) {
     // Harmless: the next writer finds the copy the same as the screen.
     LogCallEvent(std::string(event) + ": " + failure.what());
   }
+}
+
+// What a copy's writer or remover killed midway leaves: its temporary file,
+// and the directory with nothing in it.
+void ClearKilledCopies(std::string_view name) {
+  host::File directory(open(kKeptDirectory, O_PATH | O_DIRECTORY | O_CLOEXEC), kKeptDirectory);
+  if (!directory.is_open()) return;
+  for (const std::string& stray : host::StrayTemporaryFiles(directory, name))
+    unlinkat(directory.fd(), stray.c_str(), 0);
+  directory.Close();
+  host::RemoveEmptyDirectory(kKeptDirectory);
 }
 
 }  // namespace
@@ -83,10 +96,32 @@ void KeepBoardScreen(const host::Place& screen, std::string_view winning) {
   LogCallEvent("board's screen " + screen.Joined() + " kept in " + KeptScreenPath(kept));
 }
 
-void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, Claim claim,
+void ForgetKeptScreen(const host::Place& screen) {
+  ClearKilledCopies(BaseName(screen));
+  try {
+    host::FileAt now = host::LookAtFile(screen, "the board's screen");
+    std::optional<KeptScreen> kept = FindKeptScreen(BaseName(screen));
+    if (kept && now.kind == Kind::kRegular && now.bytes == kept->file.bytes)
+      DropKeptScreen(*kept, "board's screen");
+  } catch (const Failure&) {
+    // The copy stays: the next removal finds it the same as the screen.
+  }
+}
+
+bool HoldsAnotherScreen(const host::Place& screen, std::string_view winning) {
+  try {
+    host::FileAt now = host::LookAtFile(screen, "the display file");
+    return now.kind == Kind::kRegular && !IsBeginningOf(now.bytes, winning);
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, Caller caller,
                            std::string_view event) {
   const std::string path = screen.Joined();
   const std::string said(event);
+  const bool lucky = caller == Caller::kLuckyCall;
   host::FileAt now;
   std::optional<KeptScreen> kept;
   try {
@@ -96,6 +131,8 @@ void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, 
     LogCallEvent(said + ": " + failure.what());
     return;
   }
+  const bool winning_screen = now.kind == Kind::kRegular && IsBeginningOf(now.bytes, winning);
+  if (!kept) ClearKilledCopies(BaseName(screen));
   if (kept) {
     const std::string kept_path = KeptScreenPath(*kept);
     const std::string& board_screen = kept->file.bytes;
@@ -105,13 +142,13 @@ void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, 
       LogCallEvent("board's screen back at " + path + "; its copy " + kept_path + " removed");
       return;
     }
-    bool ours = now.kind == Kind::kMissing ||
-                (now.kind == Kind::kRegular &&
-                 (claim == Claim::kAnyFile || IsBeginningOf(now.bytes, winning) ||
-                  IsBeginningOf(now.bytes, board_screen)));
+    // A put-back that was killed left the board's screen begun.
+    bool ours = now.kind == Kind::kMissing || winning_screen ||
+                (now.kind == Kind::kRegular && IsBeginningOf(now.bytes, board_screen));
     if (!ours) {
-      LogCallEvent("board's screen left in " + kept_path + ": " + path +
-                   " holds no winning screen now");
+      if (lucky)
+        LogCallEvent("board's screen left in " + kept_path + ": " + path +
+                     " holds another screen than the winning one, left as it is");
       return;
     }
     // Gone (an interpreter's del): back under the name the board gave it.
@@ -130,8 +167,12 @@ void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, 
     }
     return;
   }
-  // Nothing kept: only a winning screen, whole or begun, is ours to remove.
-  if (now.kind != Kind::kRegular || !IsBeginningOf(now.bytes, winning)) return;
+  if (now.kind == Kind::kRegular && !winning_screen) {
+    if (lucky)
+      LogCallEvent(said + " not removed: " + path + " holds another screen, left as it is");
+    return;
+  }
+  if (!winning_screen) return;  // nothing there, or not a regular file
   host::Removal removal = host::RemoveRegularFile(screen);
   int error = errno;
   switch (removal) {

@@ -44,18 +44,28 @@ bool IsBeginningOf(std::string_view part, std::string_view whole);
 // screen is not yet back.
 void KeepBoardScreen(const host::Place& screen, std::string_view winning);
 
-enum class Claim {
-  kAnyFile,        // the lucky call's, whose del takes whatever stands there
-  kWinningScreen,  // a later call's: only the winning screen, whole or begun
+// Undoes KeepBoardScreen when the winning screen could not be written: the
+// copy removed while the name still holds exactly what it keeps.
+void ForgetKeptScreen(const host::Place& screen);
+
+enum class Caller {
+  kLuckyCall,
+  kLaterCall,  // one of the few after it, trying again
 };
 // Takes the winning screen `winning` down from `screen` under the record's
 // lock: the kept screen put back (whole, or rewritten in place where the
 // directory lets nothing be replaced) and its copy then removed; where
 // nothing was kept, the file removed, or emptied where the directory lets
-// it be written but not removed. Each outcome is logged as `event` ("winning
-// screen") did it; nothing fails the run.
-void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, Claim claim,
+// it be written but not removed. Only the winning screen, whole or begun,
+// is taken down: another file at the name (the sysop's own, or the writer
+// failed) stays, and so does a kept copy, which the lucky call logs. Each
+// outcome is logged as `event` ("winning screen") did it; nothing fails the
+// run.
+void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, Caller caller,
                            std::string_view event);
+// Whether a regular file stands at `screen` that no winning screen `winning`
+// left there, whole or begun: not the removal's to take down.
+bool HoldsAnotherScreen(const host::Place& screen, std::string_view winning);
 
 }  // namespace vella
 

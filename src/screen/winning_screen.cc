@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_state.h"
 #include "console/output.h"
 #include "console/run_end.h"
-#include "console/console_state.h"
 #include "console/wait.h"
 #include "host/board.h"
 #include "host/dos_path.h"
@@ -272,7 +272,13 @@ void WriteWinningScreen() {
   // The board's own screen at the name is kept, and on disk, before the
   // winning screen takes its place.
   KeepBoardScreen(place, winning);
-  host::Replacement how = host::ReplaceFile(place, winning, "the display file");
+  host::Replacement how;
+  try {
+    how = host::ReplaceFile(place, winning, "the display file");
+  } catch (const Failure&) {
+    ForgetKeptScreen(place);  // the board's screen is still there, untouched
+    throw;
+  }
   LogCallEvent("winning screen written to " + place.Joined() +
                (how == host::Replacement::kInPlace
                     ? " (in place: its directory lets no file there be replaced)"

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
@@ -358,7 +359,7 @@ TEST_F(BusyBoardTest, TheScreenFollowsTheCountWhenTheOutputFails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteRecord(c.total_calls, 100);
-    if (c.total_calls == 99) board.Write(kScreen, "the screen");
+    if (c.total_calls == 99) board.Write(kScreen, WinningScreenBytes(Record(99)));
     PlainRunOptions options = Plain();
     if (c.closed_pipe) {
       options.output_closed = true;
@@ -542,7 +543,7 @@ TEST_F(BusyBoardTest, AScreenLeftUpIsRemovedByTheNextCall) {
   PtySession still_refused(OnTerminal());
   ASSERT_TRUE(still_refused.WaitForExit());
   EXPECT_EQ(still_refused.RowText(1), std::string(80, ' '));  // the caller is not told
-  EXPECT_FALSE(board.Exists("events.log")) << Log();  // nothing more to do
+  EXPECT_FALSE(board.Exists("events.log")) << Log();          // nothing more to do
   board.MakeMutable("bbs/disp");
   EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
   EXPECT_EQ(TotalCalls(), 102);
