@@ -2,11 +2,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "host/failure.h"
 #include "screen/display_file.h"
@@ -75,9 +74,9 @@ bool HasKeptScreen(const host::Place& screen) {
 }
 
 std::string KeptScreenPath(const KeptScreen& kept) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(kept.place.path, error);
-  return error ? kept.place.path : absolute.string();
+  char here[PATH_MAX];
+  if (getcwd(here, sizeof here) == nullptr) return kept.place.path;
+  return host::JoinPath(here, kept.place.path);
 }
 
 void KeepBoardScreen(const host::Place& screen, std::string_view winning) {
