@@ -12,6 +12,7 @@
 #include "host/unwind.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
+#include "record/cycle.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "setup/configuration_menu.h"
@@ -25,11 +26,10 @@ void CountCall() {
   file.Read(Config);
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
   file.WriteCallCount(Config.TotalCalls);
-  const bool writes = Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1);
-  const bool lucky = Config.TotalCalls == Config.LuckyCall;
+  const CallDuty duty = DutyOfCall(Config.TotalCalls, Config.LuckyCall);
   // A removal is decided and done under the lock, against the count just
   // saved: no run takes down a screen that its record no longer calls for.
-  const bool removes = lucky || (!writes && JustAfterTheLuckyCall(Config));
+  const bool removes = duty == CallDuty::kRemoveScreen || duty == CallDuty::kCleanUp;
   if (removes) {
     file.Sync();
   } else {
@@ -39,14 +39,20 @@ void CountCall() {
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
-  if (writes) {
-    MakeWinningScreen();
-  } else if (lucky) {
-    RemoveWinningScreen();
-  } else if (removes) {
-    RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
+  switch (duty) {
+    case CallDuty::kWriteScreen:
+      MakeWinningScreen();
+      break;
+    case CallDuty::kRemoveScreen:
+      RemoveWinningScreen();
+      break;
+    case CallDuty::kCleanUp:
+      RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
+      break;
+    case CallDuty::kNone:
+      break;
   }
-  file.Close();
+  if (removes) file.Close();
   host::ThrowIfTerminated();
 }
 
