@@ -1,10 +1,14 @@
 #include "host/file_state.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/failure.h"
@@ -92,6 +96,52 @@ void RemoveEmptyDirectory(const std::string& path) {
   } catch (const Failure&) {
     // Gone all the same; an empty directory that comes back is harmless.
   }
+}
+
+std::optional<std::string> RemovalRefusal(const Place& place) {
+  Parent parent;
+  try {
+    parent = OpenParent(place, "the display file");
+  } catch (const Failure&) {
+    return std::nullopt;  // the writer's own failure
+  }
+  struct stat file {
+  }, directory{};
+  if (fstatat(parent.directory.fd(), parent.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
+      fstat(parent.directory.fd(), &directory) != 0)
+    return std::nullopt;
+  const std::string path = ParentDirectory(parent.path);
+  auto owner = [](uid_t uid) { return "user " + std::to_string(uid); };
+  if (faccessat(parent.directory.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+    return "this user may not change its directory " + path + " (" + owner(directory.st_uid) +
+           "'s, mode " +
+           [&] {
+             char mode[8];
+             std::snprintf(mode, sizeof mode, "%04o", directory.st_mode & 07777);
+             return std::string(mode);
+           }() +
+           "): " + std::strerror(errno);
+  uid_t me = geteuid();
+  if ((directory.st_mode & S_ISVTX) != 0 && me != 0 && me != file.st_uid && me != directory.st_uid)
+    return "its directory " + path + " is sticky, and the file is " + owner(file.st_uid) + "'s";
+  return std::nullopt;
+}
+
+bool MayCreateIn(const std::string& directory) {
+  return faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& directory) {
+  std::vector<std::string> entries;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return entries;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") entries.emplace_back(name);
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 }  // namespace vella::host

@@ -5,8 +5,10 @@
 #ifndef VELLA_HOST_FILE_STATE_H_
 #define VELLA_HOST_FILE_STATE_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/file.h"
 
@@ -44,6 +46,19 @@ void RemoveFile(const Place& place, std::string_view what);
 // Removes the directory `path` when it is empty (quietly otherwise), and
 // puts that on disk.
 void RemoveEmptyDirectory(const std::string& path);
+
+// Why this user could not remove the file at `place`, nor replace it by a
+// rename: its directory is sticky and neither it nor the file is this
+// user's, or the directory may not be changed by this user. None when it
+// could, and when there is no file.
+std::optional<std::string> RemovalRefusal(const Place& place);
+
+// Whether this user may create files in `directory`.
+bool MayCreateIn(const std::string& directory);
+
+// The names in `directory` but "." and "..", in byte order; none when it
+// cannot be read.
+std::vector<std::string> DirectoryEntries(const std::string& directory);
 
 }  // namespace vella::host
 

@@ -63,6 +63,11 @@ std::string DisplayFilePath() {
 }
 
 std::optional<host::Place> DisplayFilePlace(const ConfigRecord& record) {
+  return DisplayFilePlace(record, host::DisplayExtension(host::Board()));
+}
+
+std::optional<host::Place> DisplayFilePlace(const ConfigRecord& record,
+                                            std::string_view extension) {
   // Looked for on a few calls of every board, one never set up included: a
   // name that no writer could have written to (a NUL byte ends it, as in a
   // record of zero bytes) costs nothing more.
@@ -71,7 +76,7 @@ std::optional<host::Place> DisplayFilePlace(const ConfigRecord& record) {
   };
   if (holds_nul(record.DisplayDir) || holds_nul(record.HelloName)) return std::nullopt;
   std::string problem;
-  std::optional<std::string> name = NameOf(record, host::DisplayExtension(host::Board()), problem);
+  std::optional<std::string> name = NameOf(record, extension, problem);
   if (!name || !host::DriveIsMapped(*name)) return std::nullopt;
   try {
     return host::HostPlace(*name);
@@ -89,13 +94,14 @@ void RemoveWinningScreen() {
   // no caller meanwhile finds no screen at all.
   if (place && !InterpreterName() &&
       (HasKeptScreen(*place) || HoldsAnotherScreen(*place, winning))) {
-    TakeDownWinningScreen(*place, winning, Caller::kLuckyCall, "winning screen");
+    TakeDownWinningScreen(*place, winning, Caller::kLuckyCall, "winning screen", LogCallEvent);
     return;
   }
   std::string said = RunCommand(command_line);
   LogCallEvent(said.empty() ? "winning screen removed (" + command_line + ")"
                             : "winning screen removal (" + command_line + "): " + said);
-  if (place) TakeDownWinningScreen(*place, winning, Caller::kLuckyCall, "winning screen");
+  if (place)
+    TakeDownWinningScreen(*place, winning, Caller::kLuckyCall, "winning screen", LogCallEvent);
 }
 
 std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
@@ -113,7 +119,17 @@ void RemoveWinningScreenLeftUp() {
   std::optional<host::Place> place = DisplayFilePlace(Config);
   if (!place) return;
   TakeDownWinningScreen(*place, WinningScreenBytes(Config, host::Board().display_format),
-                        Caller::kLaterCall, "winning screen left up after the lucky call");
+                        Caller::kLaterCall, "winning screen left up after the lucky call",
+                        LogCallEvent);
+}
+
+bool TakeDownWinningScreenOf(const ConfigRecord& record, DisplayFormat format,
+                             std::string_view extension, const Tell& tell) {
+  std::optional<host::Place> place = DisplayFilePlace(record, extension);
+  if (!place) return false;
+  TakeDownWinningScreen(*place, WinningScreenBytes(record, format), Caller::kLuckyCall,
+                        "winning screen", tell);
+  return true;
 }
 
 void LogCallEvent(const std::string& event) {

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "host/failure.h"
-#include "screen/display_file.h"
 
 namespace vella {
 namespace {
@@ -29,13 +28,13 @@ std::string BaseName(const host::Place& place) {
 }
 
 // The copy gone, and its directory once it holds no other.
-void DropKeptScreen(const KeptScreen& kept, std::string_view event) {
+void DropKeptScreen(const KeptScreen& kept, std::string_view event, const Tell& tell) {
   try {
     host::RemoveFile(kept.place, "the kept screen");
     host::RemoveEmptyDirectory(kKeptDirectory);
   } catch (const Failure& failure) {
     // Harmless: the next writer finds the copy the same as the screen.
-    LogCallEvent(std::string(event) + ": " + failure.what());
+    tell(std::string(event) + ": " + failure.what());
   }
 }
 
@@ -65,6 +64,19 @@ std::optional<KeptScreen> FindKeptScreen(std::string_view name) {
   return kept;
 }
 
+std::vector<KeptScreen> KeptScreens() {
+  std::vector<KeptScreen> kept;
+  for (const std::string& name : host::DirectoryEntries(kKeptDirectory)) {
+    if (name.starts_with('.')) continue;  // no display file's name starts so
+    try {
+      if (std::optional<KeptScreen> copy = FindKeptScreen(name)) kept.push_back(*std::move(copy));
+    } catch (const Failure&) {
+      kept.push_back({.place = {.path = host::JoinPath(kKeptDirectory, name)}});
+    }
+  }
+  return kept;
+}
+
 bool HasKeptScreen(const host::Place& screen) {
   try {
     return FindKeptScreen(BaseName(screen)).has_value();
@@ -79,7 +91,7 @@ std::string KeptScreenPath(const KeptScreen& kept) {
   return host::JoinPath(here, kept.place.path);
 }
 
-void KeepBoardScreen(const host::Place& screen, std::string_view winning) {
+void KeepBoardScreen(const host::Place& screen, std::string_view winning, const Tell& tell) {
   host::FileAt now = host::LookAtFile(screen, "the board's screen");
   if (now.kind != Kind::kRegular) return;  // nothing to keep; a link is the writer's refusal
   if (!now.bytes.empty() && IsBeginningOf(now.bytes, winning)) return;
@@ -92,16 +104,16 @@ void KeepBoardScreen(const host::Place& screen, std::string_view winning) {
   host::MakeDirectory(kKeptDirectory, "the directory of kept screens");
   KeptScreen kept{.place = {.path = host::JoinPath(kKeptDirectory, now.name)}};
   host::ReplaceFile(kept.place, now.bytes, "the kept screen", &now.ownership);
-  LogCallEvent("board's screen " + screen.Joined() + " kept in " + KeptScreenPath(kept));
+  tell("board's screen " + screen.Joined() + " kept in " + KeptScreenPath(kept));
 }
 
-void ForgetKeptScreen(const host::Place& screen) {
+void ForgetKeptScreen(const host::Place& screen, const Tell& tell) {
   ClearKilledCopies(BaseName(screen));
   try {
     host::FileAt now = host::LookAtFile(screen, "the board's screen");
     std::optional<KeptScreen> kept = FindKeptScreen(BaseName(screen));
     if (kept && now.kind == Kind::kRegular && now.bytes == kept->file.bytes)
-      DropKeptScreen(*kept, "board's screen");
+      DropKeptScreen(*kept, "board's screen", tell);
   } catch (const Failure&) {
     // The copy stays: the next removal finds it the same as the screen.
   }
@@ -117,7 +129,7 @@ bool HoldsAnotherScreen(const host::Place& screen, std::string_view winning) {
 }
 
 void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, Caller caller,
-                           std::string_view event) {
+                           std::string_view event, const Tell& tell) {
   const std::string path = screen.Joined();
   const std::string said(event);
   const bool lucky = caller == Caller::kLuckyCall;
@@ -127,7 +139,7 @@ void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, 
     now = host::LookAtFile(screen, "the display file");
     kept = FindKeptScreen(now.kind == Kind::kMissing ? BaseName(screen) : now.name);
   } catch (const Failure& failure) {
-    LogCallEvent(said + ": " + failure.what());
+    tell(said + ": " + failure.what());
     return;
   }
   const bool winning_screen = now.kind == Kind::kRegular && IsBeginningOf(now.bytes, winning);
@@ -137,8 +149,8 @@ void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, 
     const std::string& board_screen = kept->file.bytes;
     if (now.kind == Kind::kRegular && now.bytes == board_screen) {
       // Put back by a run killed before it removed the copy.
-      DropKeptScreen(*kept, said);
-      LogCallEvent("board's screen back at " + path + "; its copy " + kept_path + " removed");
+      DropKeptScreen(*kept, said, tell);
+      tell("board's screen back at " + path + "; its copy " + kept_path + " removed");
       return;
     }
     // A put-back that was killed left the board's screen begun.
@@ -146,8 +158,8 @@ void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, 
                 (now.kind == Kind::kRegular && IsBeginningOf(now.bytes, board_screen));
     if (!ours) {
       if (lucky)
-        LogCallEvent("board's screen left in " + kept_path + ": " + path +
-                     " holds another screen than the winning one, left as it is");
+        tell("board's screen left in " + kept_path + ": " + path +
+             " holds another screen than the winning one, left as it is");
       return;
     }
     // Gone (an interpreter's del): back under the name the board gave it.
@@ -155,20 +167,19 @@ void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, 
     try {
       host::Replacement how =
           host::ReplaceFile(target, board_screen, "the board's screen", &kept->file.ownership);
-      DropKeptScreen(*kept, said);
-      LogCallEvent("board's screen put back at " + target.Joined() + " from " + kept_path +
-                   (how == host::Replacement::kInPlace
-                        ? " (rewritten in place: its directory lets no file there be replaced)"
-                        : ""));
+      DropKeptScreen(*kept, said, tell);
+      tell("board's screen put back at " + target.Joined() + " from " + kept_path +
+           (how == host::Replacement::kInPlace
+                ? " (rewritten in place: its directory lets no file there be replaced)"
+                : ""));
     } catch (const Failure& failure) {
-      LogCallEvent(said + ": cannot put back the board's screen: " + failure.what() +
-                   "; it stays in " + kept_path);
+      tell(said + ": cannot put back the board's screen: " + failure.what() + "; it stays in " +
+           kept_path);
     }
     return;
   }
   if (now.kind == Kind::kRegular && !winning_screen) {
-    if (lucky)
-      LogCallEvent(said + " not removed: " + path + " holds another screen, left as it is");
+    if (lucky) tell(said + " not removed: " + path + " holds another screen, left as it is");
     return;
   }
   if (!winning_screen) return;  // nothing there, or not a regular file
@@ -176,7 +187,7 @@ void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, 
   int error = errno;
   switch (removal) {
     case host::Removal::kRemoved:
-      LogCallEvent(said + " removed: " + path);
+      tell(said + " removed: " + path);
       return;
     case host::Removal::kMissing:     // another line's call was first
     case host::Removal::kNotRegular:  // replaced meanwhile: not ours to remove
@@ -188,9 +199,9 @@ void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, 
   std::string refused = said + ": cannot remove " + path + ": " + std::strerror(error);
   try {
     host::EmptyFile(screen, "the display file");
-    LogCallEvent(refused + "; emptied it in place, as its directory allows");
+    tell(refused + "; emptied it in place, as its directory allows");
   } catch (const Failure& failure) {
-    LogCallEvent(refused + "; " + failure.what());
+    tell(refused + "; " + failure.what());
   }
 }
 

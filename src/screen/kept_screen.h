@@ -5,9 +5,11 @@
 #ifndef VELLA_SCREEN_KEPT_SCREEN_H_
 #define VELLA_SCREEN_KEPT_SCREEN_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/file.h"
 #include "host/file_state.h"
@@ -18,6 +20,9 @@ namespace vella {
 // screen has in the display directory.
 inline constexpr char kKeptDirectory[] = "VELLA-M.kept";
 
+// Where each step taken is told: the run's event log, the companion's output.
+using Tell = std::function<void(const std::string&)>;
+
 struct KeptScreen {
   host::Place place{};  // in kKeptDirectory
   host::FileAt file{};
@@ -26,6 +31,9 @@ struct KeptScreen {
 // The copy kept for the display file named `name` (letter case aside), when
 // one is there; a copy that cannot be read is a failure.
 std::optional<KeptScreen> FindKeptScreen(std::string_view name);
+// Every copy kept, whatever screen it is for; a killed writer's temporary
+// file is none.
+std::vector<KeptScreen> KeptScreens();
 // Whether a copy stands for the display file at `screen`; one that cannot be
 // read counts as none.
 bool HasKeptScreen(const host::Place& screen);
@@ -42,11 +50,11 @@ bool IsBeginningOf(std::string_view part, std::string_view whole);
 // begun). Fails, leaving the board's screen as it is, when it cannot be kept:
 // it cannot be read, the copy cannot be made, or an earlier copy of another
 // screen is not yet back.
-void KeepBoardScreen(const host::Place& screen, std::string_view winning);
+void KeepBoardScreen(const host::Place& screen, std::string_view winning, const Tell& tell);
 
 // Undoes KeepBoardScreen when the winning screen could not be written: the
 // copy removed while the name still holds exactly what it keeps.
-void ForgetKeptScreen(const host::Place& screen);
+void ForgetKeptScreen(const host::Place& screen, const Tell& tell);
 
 enum class Caller {
   kLuckyCall,
@@ -59,10 +67,9 @@ enum class Caller {
 // it be written but not removed. Only the winning screen, whole or begun,
 // is taken down: another file at the name (the sysop's own, or the writer
 // failed) stays, and so does a kept copy, which the lucky call logs. Each
-// outcome is logged as `event` ("winning screen") did it; nothing fails the
-// run.
+// outcome is told as `event` ("winning screen") did it; nothing fails.
 void TakeDownWinningScreen(const host::Place& screen, std::string_view winning, Caller caller,
-                           std::string_view event);
+                           std::string_view event, const Tell& tell);
 // Whether a regular file stands at `screen` that no winning screen `winning`
 // left there, whole or begun: not the removal's to take down.
 bool HoldsAnotherScreen(const host::Place& screen, std::string_view winning);

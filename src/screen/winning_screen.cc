@@ -271,12 +271,12 @@ void WriteWinningScreen() {
   std::string winning = WinningScreenBytes(Config, host::Board().display_format);
   // The board's own screen at the name is kept, and on disk, before the
   // winning screen takes its place.
-  KeepBoardScreen(place, winning);
+  KeepBoardScreen(place, winning, LogCallEvent);
   host::Replacement how;
   try {
     how = host::ReplaceFile(place, winning, "the display file");
   } catch (const Failure&) {
-    ForgetKeptScreen(place);  // the board's screen is still there, untouched
+    ForgetKeptScreen(place, LogCallEvent);  // the board's screen is still there, untouched
     throw;
   }
   LogCallEvent("winning screen written to " + place.Joined() +
