@@ -149,9 +149,19 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
                                "set display-dir to the board's display directory"));
     return;
   }
+  // The writing run rewrites a file it may write where it may not replace it.
+  const bool writable =
+      info.exists && faccessat(AT_FDCWD, info.path->c_str(), W_OK, AT_EACCESS) == 0;
+  if (info.exists && !writable && errno != ENOENT) {
+    findings.push_back(Problem("the display file " + path + " may not be written by this user (" +
+                                   Errno() + "): the writing run would fail",
+                               "give the board's user the file (chown), or let it write there "
+                               "(chmod)"));
+    return;
+  }
   std::string probe = directory + "/.vellamorinth-check-XXXXXX";
   host::File file(mkstemp(probe.data()));
-  if (!file.is_open()) {
+  if (!file.is_open() && !writable) {
     findings.push_back(Problem("no file can be created in the display directory " +
                                    shown_directory + " (" + Errno() +
                                    "): the writing run would fail",
@@ -159,19 +169,26 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
     return;
   }
   std::string screen = WinningScreenBytes(record, board.display_format);
-  try {
-    file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(screen.data()), screen.size()), 0,
-                 "the probe");
-    file.SyncAndClose("the probe");
-    findings.push_back(Ok("a file can be created in the display directory"));
-  } catch (const Failure&) {
-    findings.push_back(Problem("the winning screen cannot be written in the display directory " +
-                                   shown_directory + " (" + Errno() +
-                                   "): the writing run would fail",
-                               "make room on its disk"));
+  const bool probed = file.is_open();
+  if (!probed) {
+    findings.push_back(
+        Ok("no file can be created in the display directory, but the display "
+           "file may be written: the writing run rewrites it in place"));
+  } else {
+    try {
+      file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(screen.data()), screen.size()), 0,
+                   "the probe");
+      file.SyncAndClose("the probe");
+      findings.push_back(Ok("a file can be created in the display directory"));
+    } catch (const Failure&) {
+      findings.push_back(Problem("the winning screen cannot be written in the display directory " +
+                                     shown_directory + " (" + Errno() +
+                                     "): the writing run would fail",
+                                 "make room on its disk"));
+    }
   }
   file.Close();
-  unlink(probe.c_str());
+  if (probed) unlink(probe.c_str());
   if (std::optional<FileSystemHere> here = FileSystemOf(directory))
     findings.push_back(
         FileSystemFinding("the display directory", here->mount, here->direct_io, false));
@@ -210,10 +227,11 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
     findings.push_back(Problem(VisibleHost(failure.what()), "let the board's user read it"));
   }
   std::string kept_path = kept ? VisibleHost(KeptScreenPath(*kept)) : "";
+  if (up && kept)
+    findings.push_back(Ok("the board's own screen kept in " + kept_path + " goes back at " + path +
+                          " on the lucky call"));
   if (up && info.exists && !cannot_remove) {
-    findings.push_back(
-        Ok("the winning screen " + path + " is up for the lucky caller" +
-           (kept ? "; the board's own screen kept in " + kept_path + " goes back then" : "")));
+    findings.push_back(Ok("the winning screen " + path + " is up for the lucky caller"));
   } else if (up && !info.exists) {
     findings.push_back(
         Problem("the count says the winning screen is up, but " + path +

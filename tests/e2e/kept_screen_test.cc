@@ -79,6 +79,13 @@ class KeptScreenTest : public ::testing::Test {
     options.args.push_back(VELLA_BINARY);
     return options;
   }
+  // The companion as `user`, on this board.
+  PlainRun Sysop(uid_t user, const std::vector<std::string>& args) {
+    PlainRunOptions options = Options(user);
+    options.args.back() = VELLA_SYSOP_BINARY;
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    return RunWithoutTerminal(options);
+  }
   PlainRun Run(uid_t user, std::vector<std::string> tracer = {}) {
     return RunWithoutTerminal(Options(user, std::move(tracer)));
   }
@@ -143,30 +150,35 @@ TEST_F(KeptScreenTest, TheWriterKeepsTheBoardsScreenAndTheLuckyCallOrACleanUpPut
     const char* writer_log;
     Content after;  // the lucky call's and the clean-up's, but for `edited`
     const char* removal_log;
+    const char* check_before;  // what check says before the writer
     bool logged_later = true;  // the clean-up call's log too
   };
-  const std::string in_place = " (in place: its directory lets no file there be replaced)";
+  const char* cannot_remove = "problem: the lucky call cannot take the winning screen down from";
+  const char* keeps = "exists now: the writing run keeps it in VELLA-M.kept";
+  const char* creates = "ok: a file can be created in the display directory";
   const Case cases[] = {
       {"own directory, no file", 0, 0, 0755, kNone, 0, false, false, kWinning, false,
-       "winning screen written to", kNone, "removed"},
+       "winning screen written to", kNone, "removed", creates},
       {"own directory, the board's own screen", 0, 0, 0755, kBoard, 0640, false, false, kWinning,
-       true, "board's screen ", kBoard, "board's screen put back at"},
+       true, "board's screen ", kBoard, "board's screen put back at", keeps},
       {"sticky directory, another user's file, run as nobody", kNobody, kOtherUser, 01777, kBoard,
-       0666, false, false, kWinning, true, "(in place:", kBoard, "(rewritten in place:"},
+       0666, false, false, kWinning, true, "(in place:", kBoard,
+       "(rewritten in place:", cannot_remove},
       {"a directory nobody may not change", kNobody, kOtherUser, 0755, kBoard, 0666, false, false,
-       kWinning, true, "(in place:", kBoard, "(rewritten in place:"},
+       kWinning, true, "(in place:", kBoard, "(rewritten in place:", cannot_remove},
       {"another user's read-only file, run as nobody", kNobody, kOtherUser, 0777, kBoard, 0644,
        false, false, kBoard, false, "failure: cannot write the display file", kBoard,
-       "holds another screen, left as it is", false},
+       "holds another screen, left as it is",
+       "may not be written by this user (Permission denied): the writing run would fail", false},
       {"sticky directory, no file, run as nobody", kNobody, kOtherUser, 01777, kNone, 0, false,
-       false, kWinning, false, "winning screen written to", kNone, "removed"},
+       false, kWinning, false, "winning screen written to", kNone, "removed", creates},
       {"a hard-linked file", 0, 0, 0755, kBoard, 0644, true, false, kWinning, true,
-       "(in place:", kBoard, "(rewritten in place:"},
+       "(in place:", kBoard, "(rewritten in place:", keeps},
       {"a screen left up, nothing to keep, in a directory nobody may not change", kNobody,
        kOtherUser, 0755, kWinning, 0666, false, false, kWinning, false, "(in place:", kEmpty,
-       "emptied it in place, as its directory allows"},
+       "emptied it in place, as its directory allows", cannot_remove},
       {"the sysop's edited screen", 0, 0, 0755, kBoard, 0644, false, true, kEdited, true,
-       "board's screen ", kBoard, nullptr},
+       "board's screen ", kBoard, nullptr, keeps},
   };
   auto content = [&](Content c) -> std::optional<std::string> {
     switch (c) {
@@ -192,6 +204,8 @@ TEST_F(KeptScreenTest, TheWriterKeepsTheBoardsScreenAndTheLuckyCallOrACleanUpPut
       }
 
       WriteRecord(98);
+      PlainRun check = Sysop(c.user, {"check"});
+      EXPECT_NE(check.output.find(c.check_before), std::string::npos) << check.output;
       PlainRun writer = Run(c.user);
       ASSERT_EQ(writer.exit_status, 0) << writer.errors;
       EXPECT_NE(Log().find(c.writer_log), std::string::npos) << Log();
@@ -202,6 +216,18 @@ TEST_F(KeptScreenTest, TheWriterKeepsTheBoardsScreenAndTheLuckyCallOrACleanUpPut
       EXPECT_EQ(What(kScreen), Describe(content(c.written)));
       if (c.hard_link) {
         EXPECT_EQ(What("bbs/disp/NODE2.BBS"), Describe(At(kScreen)));
+      }
+      // While it is up, check never calls a screen that cannot come down ok.
+      if (c.written == kWinning) {
+        check = Sysop(c.user, {"check"});
+        EXPECT_EQ(check.output.find("is up for the lucky caller") == std::string::npos,
+                  c.check_before == cannot_remove)
+            << check.output;
+        if (c.kept) {
+          EXPECT_NE(check.output.find("the board's own screen kept in " + (board / kKept).string()),
+                    std::string::npos)
+              << check.output;
+        }
       }
       if (c.kept) {
         EXPECT_EQ(What(kKept), Describe(kBoardScreen));
@@ -430,6 +456,58 @@ TEST_F(KeptScreenTest, ACleanUpHeldUpAfterItsDecisionLeavesTheNextCyclesScreen) 
   ConfigRecord now = Record(102);
   now.LuckyCall = 103;
   EXPECT_EQ(What(kScreen), Describe(WinningScreenBytes(now)));
+}
+
+// While the screen is up, a new count or lucky call, a new name or format
+// would leave it up for every caller: refused, or with --force the screen
+// is taken down (the board's own put back) unless the record still calls
+// for it.
+TEST_F(KeptScreenTest, MovingTheCycleWhileTheScreenIsUpTakesItDownOnlyWhenForced) {
+  enum After { kStaysUp, kTakenDown };
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    After after;
+    const char* said;  // on standard output, or for a refusal on standard error
+  };
+  const Case cases[] = {
+      {{"set", "total-calls=0"}, 2, kStaysUp, "is up for the lucky call 100"},
+      {{"set", "lucky-call=+100"}, 2, kStaysUp, "give --force, which takes it down"},
+      {{"set", "hello-name=HELLO8"}, 2, kStaysUp, "give --force, which takes it down"},
+      {{"set", "--force", "lucky-call=+100"}, 0, kTakenDown, "board's screen put back at"},
+      {{"set", "--force", "total-calls=0"}, 0, kTakenDown, "board's screen put back at"},
+      {{"set", "--force", "hello-name=HELLO8"}, 0, kTakenDown, "board's screen put back at"},
+      {{"set", "--force", "display-format=ansi"}, 0, kTakenDown, "board's screen put back at"},
+      {{"set", "--force", "bbs-name=Other BBS"}, 0, kStaysUp, "bbs-name:"},
+      {{"set", "--force", "--dry-run", "lucky-call=+100"}, 0, kStaysUp, "would be taken down"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += arg + " ";
+    SCOPED_TRACE(name);
+    MakeDisplayDirectory(0, 0755, kBoardScreen, 0644);
+    std::filesystem::remove(board / "work/vellamorinth.conf");
+    WriteRecord(98);
+    ASSERT_EQ(Run(0).exit_status, 0);
+    ASSERT_EQ(What(kScreen), Describe(Winning()));
+    const std::string record = board.Read(RecordPath("work"));
+
+    PlainRun set = Sysop(0, c.args);
+    EXPECT_EQ(set.exit_status, c.status) << set.errors;
+    EXPECT_NE((c.status == 0 ? set.output : set.errors).find(c.said), std::string::npos)
+        << set.output << set.errors;
+    if (c.status != 0) {
+      EXPECT_EQ(board.Read(RecordPath("work")), record);
+    }
+    EXPECT_FALSE(board.Exists("bbs/disp/HELLO8.BBS"));
+    if (c.after == kStaysUp) {
+      EXPECT_EQ(What(kScreen), Describe(Winning()));
+      EXPECT_EQ(What(kKept), Describe(kBoardScreen));
+    } else {
+      EXPECT_EQ(What(kScreen), Describe(kBoardScreen));
+      EXPECT_FALSE(board.Exists("work/VELLA-M.kept"));
+    }
+  }
 }
 
 }  // namespace
