@@ -447,15 +447,19 @@ constexpr Check kChecks[] = {
      }},
     {"the display file has a name and a path here (drive mapped); its directory exists and "
      "takes a new file (tried, then removed); nothing stands at its name that the writing run "
-     "refuses (a link, a directory); the winning screen is there while the count says it is up",
+     "refuses (a link, a directory), and a file there may be written and kept; the lucky call "
+     "can take the screen down (a sticky directory, or one this user may not change, lets it "
+     "only rewrite or empty the file); the winning screen is there while the count says it is "
+     "up, and a kept screen is back when it should be",
      true,
      [](const Board& board, std::vector<Finding>& findings) {
        const ConfigRecord& record = board.read->record;
        CheckDisplayFile(record, LocateDisplayFile(record, board.settings), board.settings,
                         findings);
      }},
-    {"the bottom lines hold nothing the board's format reads as a code, and no winning screen "
-     "of another format is left behind",
+    {"the bottom lines hold nothing the board's format reads as a code; no winning screen of "
+     "this record is left under another name or format, and no screen is kept for a name the "
+     "record no longer gives",
      true,
      [](const Board& board, std::vector<Finding>& findings) {
        CheckDisplayForm(board.read->record, board.settings, findings);
