@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/file.h"
+#include "host/place.h"
+#include "host/replace_file.h"
 
 namespace vella::host {
 

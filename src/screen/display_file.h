@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/file.h"
+#include "host/place.h"
 #include "record/config_record.h"
 #include "screen/display_codes.h"
 #include "screen/kept_screen.h"

@@ -7,7 +7,10 @@
 
 #include <cstring>
 
+#include "host/entry_lookup.h"
 #include "host/failure.h"
+#include "host/place.h"
+#include "host/replace_file.h"
 
 namespace vella {
 namespace {

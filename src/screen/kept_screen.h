@@ -13,6 +13,8 @@
 
 #include "host/file.h"
 #include "host/file_state.h"
+#include "host/place.h"
+#include "host/replace_file.h"
 
 namespace vella {
 

@@ -13,11 +13,15 @@
 
 #include "console/command.h"
 #include "host/dos_path.h"
+#include "host/entry_lookup.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/file_state.h"
 #include "host/letter_case.h"
+#include "host/place.h"
 #include "host/process.h"
+#include "host/replace_file.h"
+#include "host/temporary_file.h"
 #include "record/config_file.h"
 #include "record/cycle.h"
 #include "screen/display_codes.h"
@@ -159,18 +163,18 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
                                "(chmod)"));
     return;
   }
-  std::string probe = directory + "/.vellamorinth-check-XXXXXX";
-  host::File file(mkstemp(probe.data()));
-  if (!file.is_open() && !writable) {
+  // Removed however the check leaves, never left in the sysop's directory.
+  host::TemporaryFile probe(directory + "/.vellamorinth-check-XXXXXX");
+  host::File& file = probe.file();
+  if (!probe.is_open() && !writable) {
     findings.push_back(Problem("no file can be created in the display directory " +
-                                   shown_directory + " (" + Errno() +
+                                   shown_directory + " (" + std::strerror(probe.error()) +
                                    "): the writing run would fail",
                                "let this user write there"));
     return;
   }
   std::string screen = WinningScreenBytes(record, board.display_format);
-  const bool probed = file.is_open();
-  if (!probed) {
+  if (!probe.is_open()) {
     findings.push_back(
         Ok("no file can be created in the display directory, but the display "
            "file may be written: the writing run rewrites it in place"));
@@ -180,15 +184,14 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
                    "the probe");
       file.SyncAndClose("the probe");
       findings.push_back(Ok("a file can be created in the display directory"));
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
       findings.push_back(Problem("the winning screen cannot be written in the display directory " +
-                                     shown_directory + " (" + Errno() +
+                                     shown_directory + " (" + failure.reason() +
                                      "): the writing run would fail",
                                  "make room on its disk"));
     }
   }
-  file.Close();
-  if (probed) unlink(probe.c_str());
+  probe.Remove();
   if (std::optional<FileSystemHere> here = FileSystemOf(directory))
     findings.push_back(
         FileSystemFinding("the display directory", here->mount, here->direct_io, false));
@@ -366,12 +369,14 @@ void CheckDisplayForm(const ConfigRecord& record, const host::BoardSettings& boa
     size_t column = FindCodeByte(record.BottomLines[k].Text(), format);
     if (column == std::string::npos) continue;
     findings.push_back(Problem("bottom line " + std::to_string(k + 1) + " holds " +
-                                   std::string(FormatInfo(format).code_byte->name) + " at column " +
-                                   std::to_string(column + 1) + ", which the " + std::string(name) +
+                                   std::string(host::FormatRow(format).code_byte->name) +
+                                   " at column " + std::to_string(column + 1) + ", which the " +
+                                   std::string(name) +
                                    " format reads as a code: callers do not see it as written",
                                "set bottom-line-" + std::to_string(k + 1) + "=..."));
   }
-  if (format == host::DisplayFormat::kAt) CheckAtCodes(record, findings);
+  if (FormatInfo(format).caller_sees == DisplayFormatInfo::CallerSees::kSysopCodesAct)
+    CheckAtCodes(record, findings);
   // This record's winning screen under any other name or format in the
   // display directory: no run takes it down.
   DisplayFileInfo info = LocateDisplayFile(record, board);
