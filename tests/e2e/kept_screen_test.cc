@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,6 +23,7 @@
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace vella::testing {
 namespace {
@@ -360,33 +360,28 @@ std::string ProcField(pid_t pid, const std::string& file) {
 }
 
 // The program strace runs, once it is running (strace starts a short-lived
-// child of its own first, to try ptrace).
+// child of its own first, to try ptrace); -1 when it never comes.
 pid_t TraceeOf(pid_t strace) {
-  for (int i = 0; i < 10000; ++i) {
-    std::istringstream children(ProcField(strace, "task/" + std::to_string(strace) + "/children"));
-    for (pid_t child = 0; children >> child;) {
-      std::error_code error;
-      std::filesystem::path exe =
-          std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
-      if (!error && exe == VELLA_BINARY) return child;
-    }
-    usleep(1000);
-  }
-  return -1;
+  pid_t tracee = -1;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        std::istringstream children(
+            ProcField(strace, "task/" + std::to_string(strace) + "/children"));
+        for (pid_t child = 0; children >> child;) {
+          std::error_code error;
+          if (std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error) ==
+                  VELLA_BINARY &&
+              !error)
+            tracee = child;
+        }
+        return tracee > 0;
+      },
+      "strace to start the program"));
+  return tracee;
 }
 
-// The state letter of /proc/PID/stat: 't' for a tracee that is stopped.
-char StateOf(pid_t pid) {
-  std::string stat = ProcField(pid, "stat");
-  size_t paren = stat.rfind(')');
-  return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
-}
-
-bool InLockWait(pid_t pid) {
-  std::istringstream call(ProcField(pid, "syscall"));
-  std::string number, fd, command;
-  call >> number >> fd >> command;
-  return number == std::to_string(SYS_fcntl) && command == "0x" + std::to_string(F_SETLKW);
+bool Gone(pid_t pid) {
+  return ProcField(pid, "stat").empty() || ProcField(pid, "stat").find(") Z") != std::string::npos;
 }
 
 // A clean-up call stopped between its look at the screen and its removal
@@ -429,7 +424,7 @@ TEST_F(KeptScreenTest, ACleanUpHeldUpAfterItsDecisionLeavesTheNextCyclesScreen) 
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return text.find("--- stopped by SIGSTOP ---") != std::string::npos;
   };
-  while (!stopped() && StateOf(run) != '?') usleep(1000);
+  ASSERT_TRUE(WaitUntil([&] { return stopped() || Gone(run); }, "strace to see the run stop"));
   ASSERT_TRUE(stopped());
   ASSERT_EQ(TotalCalls(), 101);
   ASSERT_TRUE(board.Exists(kScreen));
@@ -441,10 +436,15 @@ TEST_F(KeptScreenTest, ACleanUpHeldUpAfterItsDecisionLeavesTheNextCyclesScreen) 
                       .program = VELLA_SYSOP_BINARY,
                       .clean_env = true};
   pid_t sysop = StartWithoutTerminal(set);
-  while (StateOf(sysop) != 'Z' && !InLockWait(sysop)) usleep(1000);
+  auto waits_for_lock = [&] {
+    std::optional<BlockedCall> call = BlockedIn(sysop);
+    return call && WaitingForLock(*call);
+  };
+  ASSERT_TRUE(WaitUntil([&] { return Gone(sysop) || waits_for_lock(); },
+                        "the set to wait for the record, or to end"));
   // Held only as long as the set waits for it; a set that does not wait
   // goes first, and so does the writing call.
-  const bool waits = InLockWait(sysop);
+  const bool waits = waits_for_lock();
   if (waits) kill(run, SIGCONT);
   EXPECT_EQ(WaitForRun(sysop), 0);
   EXPECT_EQ(RecordInFile(board.Read(RecordPath("work"))).LuckyCall, 103);
