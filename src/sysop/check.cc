@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -343,6 +344,19 @@ struct Board {
   const std::optional<Finding>& unreadable;
 };
 
+// "it is whole (496 bytes)", the size being the record's own.
+constexpr auto kWholeSays = [] {
+  std::array<char, 32> text{};
+  size_t at = 0;
+  for (char c : std::string_view("it is whole (")) text[at++] = c;
+  char digits[8];
+  size_t count = 0;
+  for (size_t size = kRecordSize; size != 0; size /= 10) digits[count++] = char('0' + size % 10);
+  while (count != 0) text[at++] = digits[--count];
+  for (char c : std::string_view(" bytes)")) text[at++] = c;
+  return text;
+}();
+
 // In the order their findings are listed. A check that needs the record is
 // left out when it cannot be read; the others are made all the same.
 struct Check {
@@ -357,7 +371,7 @@ constexpr Check kChecks[] = {
      [](const Board& board, std::vector<Finding>& findings) {
        findings.push_back(board.read ? CheckRecordFile(board.read->name) : *board.unreadable);
      }},
-    {"it is whole (496 bytes)", true,
+    {kWholeSays.data(), true,
      [](const Board& board, std::vector<Finding>& findings) {
        CheckRecordSize(*board.read, findings);
      }},
@@ -414,12 +428,7 @@ std::vector<Finding> CheckBoard(const host::BoardSettings& settings) {
     read = ReadRecordFile();
   } catch (const Failure& failure) {
     if (failure.kind() == FailureKind::kFileNotFound) {
-      // Its message says what is missing, then after "; " what makes it.
-      std::string_view message = failure.what();
-      size_t advice = message.find("; ");
-      unreadable =
-          Problem(VisibleHost(message.substr(0, advice)),
-                  advice == std::string_view::npos ? "" : VisibleHost(message.substr(advice + 2)));
+      unreadable = Problem(VisibleHost(failure.problem()), VisibleHost(failure.advice()));
     } else {
       unreadable = Problem(VisibleHost(failure.what()),
                            "the counted runs open and lock the record the same way");
