@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -344,18 +343,8 @@ struct Board {
   const std::optional<Finding>& unreadable;
 };
 
-// "it is whole (496 bytes)", the size being the record's own.
-constexpr auto kWholeSays = [] {
-  std::array<char, 32> text{};
-  size_t at = 0;
-  for (char c : std::string_view("it is whole (")) text[at++] = c;
-  char digits[8];
-  size_t count = 0;
-  for (size_t size = kRecordSize; size != 0; size /= 10) digits[count++] = char('0' + size % 10);
-  while (count != 0) text[at++] = digits[--count];
-  for (char c : std::string_view(" bytes)")) text[at++] = c;
-  return text;
-}();
+// The help names the record's size; a record of another size must say so.
+static_assert(kRecordSize == 496);
 
 // In the order their findings are listed. A check that needs the record is
 // left out when it cannot be read; the others are made all the same.
@@ -371,7 +360,7 @@ constexpr Check kChecks[] = {
      [](const Board& board, std::vector<Finding>& findings) {
        findings.push_back(board.read ? CheckRecordFile(board.read->name) : *board.unreadable);
      }},
-    {kWholeSays.data(), true,
+    {"it is whole (496 bytes)", true,
      [](const Board& board, std::vector<Finding>& findings) {
        CheckRecordSize(*board.read, findings);
      }},
