@@ -99,10 +99,10 @@ ConfigFile ConfigFile::OpenForReading() {
   std::optional<std::string> name = FindConfigFile();
   if (!name) {
     char here[PATH_MAX];
-    Fail(std::string("no record ") + kConfigFileName + " in " +
-             (getcwd(here, sizeof here) != nullptr ? here : "this directory") +
-             "; vellamorinth SETUP or vellamorinth-sysop set makes one",
-         FailureKind::kFileNotFound);
+    throw Failure(FailureKind::kFileNotFound,
+                  std::string("no record ") + kConfigFileName + " in " +
+                      (getcwd(here, sizeof here) != nullptr ? here : "this directory"),
+                  "vellamorinth SETUP or vellamorinth-sysop set makes one");
   }
   host::File file = OpenExisting(*name, O_RDONLY);
   LockRecord(file, host::LockType::kShared, host::TerminationDuringLock::kEndsTheWait);
@@ -141,6 +141,12 @@ void ConfigFile::WriteCallCount(int32_t total_calls) {
   EncodeTotalCalls(read_, total_calls);
   file_.WriteAt(read_, 0, kWhat);
   written_ = true;
+}
+
+void ConfigFile::Sync() {
+  if (!written_) return;
+  file_.Sync(kWhat);
+  written_ = false;
 }
 
 void ConfigFile::Close() {
