@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/file_state.h"
 #include "record/config_record.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
@@ -208,6 +209,16 @@ TEST(HostileFilesTest, WhatTheRunAndCheckSayOfEachFile) {
       {.name = "VELLA-M.dat of 300 bytes on a full disk: its block holds 496",
        .full_disk = "head -c 300 ../record > VELLA-M.dat",
        .finding = "warning: the record VELLA-M.dat holds 300 bytes"},
+      {.name = "the board's own screen of 4 MiB and a byte, mostly a hole, at the writer",
+       .make =
+           [](const TempDir& d) {
+             d.Write("c/DISP/HELLO1.BBS", "");
+             std::filesystem::resize_file(d / "c/DISP/HELLO1.BBS", host::kLookedAtFileLimit + 1);
+           },
+       .total_calls = kLuckyCall - 2,
+       .reported = true,
+       .logged = {"failure: cannot read the board's screen @/c/DISP/HELLO1.BBS: it is longer than "
+                  "the 4194304 bytes such a file may hold"}},
       {.name = "COMSPEC a script whose interpreter is missing",
        .make = [](const TempDir& d) { MakeComspec(d, "#!/nonexistent/sh\n"); },
        .env = {"COMSPEC=C:\\CMD.EXE"},
