@@ -3,11 +3,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <sys/file.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "host/event_log.h"
 #include "host/signals.h"
@@ -46,8 +47,9 @@ LockQueue LockQueue::For(const struct stat& file, std::span<const char* const> d
   const std::string name = QueueName(file);
   for (const char* directory : directories) {
     std::string path = std::string(directory) + "/" + name;
-    // Never through a link, never a FIFO's wait; read-only is enough to lock.
-    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    // Never through a link, never a FIFO's wait; written to by no one, but
+    // the places' write locks need it open for writing.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
       // Said when something stands under the name (a link: ELOOP; another's
       // file where the directory protects them: EACCES); a directory that
@@ -71,13 +73,75 @@ LockQueue LockQueue::For(const struct stat& file, std::span<const char* const> d
   return LockQueue();
 }
 
+namespace {
+
+// Place `place` in the line: a write lock on its byte of the queue file,
+// the process's own, so that the holder can be named.
+struct flock PlaceLock(int place) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = place;
+  lock.l_len = 1;
+  return lock;
+}
+
+// The process holding `place`; 0 when none does.
+pid_t HolderOf(int fd, int place) {
+  struct flock lock = PlaceLock(place);
+  if (fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return 0;
+  return lock.l_pid;
+}
+
+// Whether the process `pid` (one of this machine's, this user's) is stopped:
+// "PID (NAME) STATE ...", the name possibly holding ") ".
+bool Stopped(pid_t pid) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  File stat(open(path, O_RDONLY | O_CLOEXEC));
+  char text[512];
+  ssize_t n = stat.is_open() ? read(stat.fd(), text, sizeof text - 1) : -1;
+  if (n <= 0) return false;
+  text[n] = '\0';
+  const char* end = std::strrchr(text, ')');
+  return end != nullptr && end[1] == ' ' && (end[2] == 'T' || end[2] == 't');
+}
+
+}  // namespace
+
 int LockQueue::WaitForTurn(std::chrono::steady_clock::time_point deadline,
-                           bool terminations_end_it) {
+                           std::chrono::steady_clock::duration patience, bool terminations_end_it) {
   int fd = file_.fd();
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-  if (errno != EWOULDBLOCK) return -1;
-  int (*wait)(void*) = [](void* context) { return flock(*static_cast<int*>(context), LOCK_EX); };
-  return WaitUnlessSignalled(wait, &fd, deadline, terminations_end_it);
+  for (int place = 0; place < kPlacesAtTheServer; ++place) {
+    struct flock lock = PlaceLock(place);
+    if (fcntl(fd, F_SETLK, &lock) == 0) {
+      has_turn_ = true;
+      return 0;
+    }
+    if (errno != EACCES && errno != EAGAIN) return -1;
+  }
+  // Every place taken: this run waits for one of them, the runs spread over
+  // them by their ids.
+  struct Request {
+    int fd;
+    struct flock lock;
+  } request{fd, PlaceLock(static_cast<int>(getpid() % kPlacesAtTheServer))};
+  int (*wait)(void*) = [](void* context) {
+    auto* r = static_cast<Request*>(context);
+    return fcntl(r->fd, F_SETLKW, &r->lock);
+  };
+  for (;;) {
+    const auto until = std::min(deadline, std::chrono::steady_clock::now() + patience);
+    if (WaitUnlessSignalled(wait, &request, until, terminations_end_it) == 0) {
+      has_turn_ = true;
+      return 0;
+    }
+    if (errno != ETIMEDOUT || until == deadline) return -1;
+    // A run that waits at the server is left its place: more waiters there
+    // would not get the lock sooner, and would stall the client.
+    if (pid_t holder = HolderOf(fd, static_cast<int>(request.lock.l_start)); Stopped(holder))
+      return 0;
+  }
 }
 
 }  // namespace vella::host

@@ -1,9 +1,11 @@
 // The line that the runs of one machine form while a file shared over the
-// network is locked elsewhere: one of them waits for the file's lock at the
-// server, the others wait here for their turn to. A server with a thousand
-// lock requests waiting from one client hands the lock over slowly and
-// stalls (GlusterFS: a holder's read or close held up for seconds), while
-// one waiter per machine is all the hand-over needs.
+// network is locked elsewhere: a few of them wait for the file's lock at the
+// server, the others wait here for a place among those few. A server with a
+// thousand lock requests waiting from one client hands the lock over slowly
+// and stalls (GlusterFS: a holder's read or close held up for seconds;
+// MooseFS: the whole mount frozen with 200, its client's threads all
+// waiting), while a single waiter per machine leaves the lock idle at each
+// hand-over to that machine.
 #ifndef VELLA_HOST_LOCK_QUEUE_H_
 #define VELLA_HOST_LOCK_QUEUE_H_
 
@@ -24,6 +26,8 @@ bool SharedOverTheNetwork(int fd);
 // Where the machine's lines are kept: the first of these directories that
 // takes the file.
 inline constexpr const char* kQueueDirectories[] = {"/run/lock", "/tmp"};
+// How many runs of a machine wait at the server at once.
+inline constexpr int kPlacesAtTheServer = 4;
 
 class LockQueue {
  public:
@@ -38,14 +42,21 @@ class LockQueue {
 
   bool is_open() const { return file_.is_open(); }
   const std::string& path() const { return file_.path(); }
-  // Waits for this run's turn until `deadline`: 0 once it is this run's
-  // turn, -1 with ETIMEDOUT or EINTR as WaitUnlessSignalled says, or with
-  // the system's errno. The turn is given up when the queue is dropped.
-  int WaitForTurn(std::chrono::steady_clock::time_point deadline, bool terminations_end_it);
+  // Waits for a place among the waiters at the server until `deadline`: 0
+  // once this run has one, or without one once the run holding the place it
+  // waits for has been stopped (a caller's Ctrl+S, SIGSTOP) for as long as
+  // `patience`: that run must not hold the others back; -1 with ETIMEDOUT
+  // or EINTR as WaitUnlessSignalled says, or with the system's errno. The
+  // place is given up when the queue is dropped.
+  int WaitForTurn(std::chrono::steady_clock::time_point deadline,
+                  std::chrono::steady_clock::duration patience, bool terminations_end_it);
+  // Whether this run holds a place.
+  bool has_turn() const { return has_turn_; }
 
  private:
   explicit LockQueue(File file) : file_(std::move(file)) {}
   File file_;
+  bool has_turn_ = false;
 };
 
 }  // namespace vella::host

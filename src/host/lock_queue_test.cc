@@ -3,13 +3,18 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <memory>
+#include <span>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -105,36 +110,105 @@ TEST_F(LockQueueTest, WhatStandsUnderItsNameAndIsNotThisUsersFileIsPassedOver) {
   }
 }
 
-// One run at a time has its turn; the next one's comes the moment it is given
-// up, and not after the limit.
-TEST_F(LockQueueTest, ATurnComesWhenTheOneBeforeGivesItUpOrTheLimitEndsTheWait) {
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    LockQueue queue = LockQueue::For(record_, directories_);
-    bool turn = queue.WaitForTurn(steady_clock::now() + milliseconds(1000), true) == 0;
-    char byte = turn ? 'y' : 'n';
-    if (write(ready[1], &byte, 1) != 1) _exit(2);
-    usleep(600 * 1000);
-    _exit(0);  // the turn goes with the process
+// A run of another process that holds a place in the line until Release(),
+// which ends it.
+class PlaceHolder {
+ public:
+  PlaceHolder(const struct stat& record, std::span<const char* const> directories) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      LockQueue queue = LockQueue::For(record, directories);
+      bool turn = queue.WaitForTurn(steady_clock::now() + milliseconds(1000), milliseconds(1000),
+                                    true) == 0 &&
+                  queue.has_turn();
+      char byte = turn ? 'y' : 'n';
+      if (write(ready[1], &byte, 1) != 1) _exit(2);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char byte = 0;
+    held_ = read(ready[0], &byte, 1) == 1 && byte == 'y';
+    close(ready[0]);
   }
-  close(ready[1]);
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  close(ready[0]);
-  ASSERT_EQ(byte, 'y');
+  ~PlaceHolder() { Release(); }
+  PlaceHolder(const PlaceHolder&) = delete;
+  PlaceHolder& operator=(const PlaceHolder&) = delete;
+  bool held() const { return held_; }
+  pid_t pid() const { return pid_; }
+  // The place goes with the process.
+  void Release() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
 
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// A few runs at a time have a place; the next one's comes the moment one is
+// given up, and not after the limit.
+TEST_F(LockQueueTest, APlaceComesWhenOneBeforeGivesItUpOrTheLimitEndsTheWait) {
+  std::vector<std::unique_ptr<PlaceHolder>> holders;
+  for (int i = 0; i < kPlacesAtTheServer; ++i) {
+    holders.push_back(std::make_unique<PlaceHolder>(record_, directories_));
+    ASSERT_TRUE(holders.back()->held()) << "holder " << i;
+  }
   LockQueue queue = LockQueue::For(record_, directories_);
   auto start = steady_clock::now();
-  EXPECT_EQ(queue.WaitForTurn(start + milliseconds(100), true), -1);
+  EXPECT_EQ(queue.WaitForTurn(start + milliseconds(100), std::chrono::seconds(10), true), -1);
   EXPECT_EQ(errno, ETIMEDOUT);
-  EXPECT_EQ(queue.WaitForTurn(steady_clock::now() + std::chrono::seconds(10), true), 0);
+  EXPECT_FALSE(queue.has_turn());
+  // The place this run waits for is given up a while later.
+  std::thread release([&] {
+    std::this_thread::sleep_for(milliseconds(300));
+    for (auto& holder : holders) holder->Release();
+  });
+  EXPECT_EQ(queue.WaitForTurn(steady_clock::now() + std::chrono::seconds(10),
+                              std::chrono::seconds(10), true),
+            0);
+  EXPECT_TRUE(queue.has_turn());
   EXPECT_LT(steady_clock::now() - start, milliseconds(3000));
-  int status = 0;
-  ASSERT_EQ(waitpid(holder, &status, 0), holder);
-  EXPECT_EQ(status, 0);
+  release.join();
+}
+
+// A place held by a stopped run holds the others back only for the
+// patience, not the limit; one held by a run waiting at the server, however
+// long, is waited for: more waiters there would not get the lock sooner.
+TEST_F(LockQueueTest, APlaceHeldByAStoppedRunIsPassedAfterThePatience) {
+  std::vector<std::unique_ptr<PlaceHolder>> holders;
+  for (int i = 0; i < kPlacesAtTheServer; ++i) {
+    holders.push_back(std::make_unique<PlaceHolder>(record_, directories_));
+    ASSERT_TRUE(holders.back()->held());
+  }
+  LockQueue queue = LockQueue::For(record_, directories_);
+  auto start = steady_clock::now();
+  EXPECT_EQ(queue.WaitForTurn(start + milliseconds(700), milliseconds(200), true), -1);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  EXPECT_GE(steady_clock::now() - start, milliseconds(700));
+
+  for (auto& holder : holders) ASSERT_EQ(kill(holder->pid(), SIGSTOP), 0);
+  for (auto& holder : holders) {
+    // Stopped: the state /proc shows is what the queue reads.
+    std::string stat;
+    for (auto until = steady_clock::now() + std::chrono::seconds(10);
+         stat.find(") T") == std::string::npos && steady_clock::now() < until;) {
+      std::ifstream in("/proc/" + std::to_string(holder->pid()) + "/stat");
+      std::getline(in, stat);
+    }
+  }
+  start = steady_clock::now();
+  EXPECT_EQ(queue.WaitForTurn(start + std::chrono::seconds(30), milliseconds(200), true), 0);
+  auto waited = steady_clock::now() - start;
+  EXPECT_FALSE(queue.has_turn());
+  EXPECT_GE(waited, milliseconds(200));
+  EXPECT_LT(waited, milliseconds(2000));
+  for (auto& holder : holders) kill(holder->pid(), SIGCONT);
 }
 
 }  // namespace
