@@ -263,6 +263,8 @@ TEST_F(SharedBoardTest, BurstsOverBothClientsAreExact) {
       {"1,000 calls over two clients, the lucky one the last", kGluster, 2, 1000, 1000,
        kPatientLock},
       {"500 calls on one client", kGluster, 1, 500, 250, kPatientLock},
+      {"500 calls over two clients, the lucky one amid them", kGlusterDefaults, 2, 500, 250,
+       kPatientLock},
       {"500 calls over two clients, the lucky one amid them", kMooseFs, 2, 500, 250, kPatientLock},
       {"1,000 calls over two clients, the lucky one the last", kMooseFs, 2, 1000, 1000,
        kPatientLock},
@@ -289,6 +291,7 @@ TEST_F(SharedBoardTest, BurstsOverBothClientsAreExact) {
 TEST_F(SharedBoardTest, TwoThousandCallsAtOnceAreAllCounted) {
   const BurstCase cases[] = {
       {"2,000 calls over two clients", kGluster, 2, 2000, 1000},
+      {"2,000 calls over two clients", kGlusterDefaults, 2, 2000, 1000},
       {"2,000 calls over two clients", kMooseFs, 2, 2000, 1000},
       {"2,000 calls over two clients", kCephFs, 2, 2000, 1000},
   };
