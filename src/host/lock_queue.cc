@@ -14,15 +14,36 @@
 #include "host/signals.h"
 
 namespace vella::host {
-namespace {
 
-// File systems whose locks other machines take too. Not in <linux/magic.h>:
-// GFS2, Lustre, OrangeFS.
-constexpr unsigned long kSharedFileSystems[] = {
-    NFS_SUPER_MAGIC,  SMB_SUPER_MAGIC, CIFS_SUPER_MAGIC, SMB2_SUPER_MAGIC, FUSE_SUPER_MAGIC,
-    CEPH_SUPER_MAGIC, AFS_SUPER_MAGIC, AFS_FS_MAGIC,     V9FS_MAGIC,       OCFS2_SUPER_MAGIC,
-    CODA_SUPER_MAGIC, 0x01161970,      0x0BD00BD0,       0x20030528,
-};
+bool SharedOverTheNetwork(int fd) {
+  // Asked on every counted call, a local disk's too: filled by the call, and
+  // the kinds told apart by a switch rather than a loop over a table.
+  struct statfs status;
+  if (fstatfs(fd, &status) != 0) return false;
+  // File systems whose locks other machines take too. Not in <linux/magic.h>:
+  // GFS2, Lustre, OrangeFS.
+  switch (static_cast<unsigned long>(status.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+    case FUSE_SUPER_MAGIC:
+    case CEPH_SUPER_MAGIC:
+    case AFS_SUPER_MAGIC:
+    case AFS_FS_MAGIC:
+    case V9FS_MAGIC:
+    case OCFS2_SUPER_MAGIC:
+    case CODA_SUPER_MAGIC:
+    case 0x01161970:
+    case 0x0BD00BD0:
+    case 0x20030528:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
 
 std::string QueueName(const struct stat& file) {
   char name[96];
@@ -33,15 +54,6 @@ std::string QueueName(const struct stat& file) {
 }
 
 }  // namespace
-
-bool SharedOverTheNetwork(int fd) {
-  struct statfs status {};
-  if (fstatfs(fd, &status) != 0) return false;
-  for (unsigned long type : kSharedFileSystems) {
-    if (static_cast<unsigned long>(status.f_type) == type) return true;
-  }
-  return false;
-}
 
 LockQueue LockQueue::For(const struct stat& file, std::span<const char* const> directories) {
   const std::string name = QueueName(file);
