@@ -9,6 +9,7 @@
 #include "host/file.h"
 #include "host/signals.h"
 #include "host/terminal.h"
+#include "host/terminal_profile.h"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed descriptor would be the next file's,
@@ -18,10 +19,12 @@ int main(int argc, char** argv) {
   vella::host::HoldSignals();
   // The board's settings before the terminal, whose charset is one of them.
   vella::host::LoadBoardSettings(environ);
+  const vella::host::BoardSettings& board = vella::host::Board();
   int status;
   {
-    vella::host::PosixTerminal terminal(0, 1);
-    status = vella::RunProgram(terminal, arguments);
+    vella::host::PosixTerminal terminal(0, 1,
+                                        vella::host::DescribeTerminal(environ, board.charset));
+    status = vella::RunProgram(terminal, arguments, board);
   }
   // Ended from outside: everything is put back; end the way the signal asks,
   // so whoever sent it sees it.

@@ -12,6 +12,7 @@
 #include "host/unwind.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
+#include "record/cycle.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "setup/configuration_menu.h"
@@ -30,12 +31,18 @@ void CountCall() {
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
-  if (Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1)) {
-    MakeWinningScreen();
-  } else if (Config.TotalCalls == Config.LuckyCall) {
-    RemoveWinningScreen();
-  } else if (JustAfterTheLuckyCall(Config)) {
-    RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
+  switch (DutyOfCall(Config.TotalCalls, Config.LuckyCall)) {
+    case CallDuty::kWriteScreen:
+      MakeWinningScreen();
+      break;
+    case CallDuty::kRemoveScreen:
+      RemoveWinningScreen();
+      break;
+    case CallDuty::kCleanUp:
+      RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
+      break;
+    case CallDuty::kNone:
+      break;
   }
   host::ThrowIfTerminated();
 }
@@ -107,12 +114,13 @@ void ErrorReport(FailureKind kind) {
   }
 }
 
-int RunProgram(host::Terminal& terminal, std::span<const std::string_view> arguments) {
+int RunProgram(host::Terminal& terminal, std::span<const std::string_view> arguments,
+               const host::BoardSettings& settings) {
   Console console(terminal);
   ConsoleScope scope(console);
   FailureLog log_failure;
-  if (host::Board().HasProblems()) {
-    for (const std::string& problem : host::SettingProblems(host::Board()))
+  if (settings.HasProblems()) {
+    for (const std::string& problem : host::SettingProblems(settings))
       host::LogEvent("setting: " + problem);
   }
   try {

@@ -7,6 +7,7 @@
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/letter_case.h"
+#include "host/setting_lines.h"
 
 namespace vella::host {
 namespace {
@@ -45,18 +46,9 @@ Parsed CharsetSetting(std::string_view value, char, BoardSettings& settings) {
   return std::nullopt;
 }
 
-// Each format's name and its file's own extension, in the enum's order.
-struct FormatNames {
-  std::string_view name;
-  std::string_view extension;
-};
-constexpr FormatNames kFormats[] = {
-    {"at", "BBS"}, {"ansi", "ANS"}, {"ctrl-a", "MSG"}, {"plain", "ASC"}};
-static_assert(std::size(kFormats) == static_cast<size_t>(DisplayFormat::kPlain) + 1);
-
 Parsed Format(std::string_view value, char, BoardSettings& settings) {
   std::optional<DisplayFormat> format = DisplayFormatNamed(value);
-  if (!format) return "not one of at, ansi, ctrl-a and plain";
+  if (!format) return "not one of " + DisplayFormatNames(" and ");
   settings.display_format = *format;
   return std::nullopt;
 }
@@ -85,13 +77,6 @@ std::optional<std::pair<const BoardSetting*, char>> Find(std::string_view name) 
   return std::nullopt;
 }
 
-std::string_view TrimmedBlanks(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r";
-  size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
-}
-
 bool Given(const BoardSettings& settings, std::string_view name) {
   for (const GivenSetting& given : settings.given) {
     if (given.name == name) return true;
@@ -109,26 +94,19 @@ void Take(BoardSettings& settings, std::string_view name, std::string_view value
 }
 
 void ReadFile(std::string_view text, BoardSettings& settings) {
-  int number = 0;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = TrimmedBlanks(text.substr(start, end - start));
-    start = end + 1;
-    ++number;
-    if (line.empty() || line[0] == '#') continue;
-    std::string where = std::string(kBoardSettingsFile) + " line " + std::to_string(number);
-    size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
+  for (const SettingLine& line : ReadSettingLines(text, ValueBlanks::kDropped)) {
+    if (line.kind == SettingLine::kEmpty) continue;
+    std::string where = std::string(kBoardSettingsFile) + " line " + std::to_string(line.number);
+    if (line.kind == SettingLine::kNotASetting) {
       settings.problems.push_back(where + " is not NAME=value");
       continue;
     }
-    std::string_view name = TrimmedBlanks(line.substr(0, equals));
-    std::string_view value = TrimmedBlanks(line.substr(equals + 1));
+    std::string_view name = line.name;
     if (!Find(name)) {
       settings.problems.push_back(where + ": no setting is named " + std::string(name));
       continue;
     }
-    SettingSource source{SettingSource::kFile, number};
+    SettingSource source{SettingSource::kFile, line.number};
     bool seen = false;
     for (const GivenSetting& given : settings.given) {
       if (given.name != name) continue;
@@ -137,12 +115,12 @@ void ReadFile(std::string_view text, BoardSettings& settings) {
         settings.problems.push_back(where + " sets " + std::string(name) + " again (" +
                                     SourceName(given.source) + " did) and is ignored");
     }
-    if (seen || value.empty()) continue;
-    if (value.find('\0') != std::string_view::npos) {
+    if (seen || line.value.empty()) continue;
+    if (line.value.find('\0') != std::string_view::npos) {
       settings.problems.push_back(where + " holds a NUL byte and is ignored");
       continue;
     }
-    Take(settings, name, value, source);
+    Take(settings, name, line.value, source);
   }
 }
 
@@ -167,15 +145,18 @@ const std::array<BoardSetting, 6> kBoardSettings = {{
     {"VELLAMORINTH_DISPLAY_FORMAT", "at", false, false, Format,
      [](const BoardSettings& s, char) {
        return std::optional(std::string(DisplayFormatName(s.display_format)));
-     }},
+     },
+     "display-format", kDisplayFormatChoices,
+     [](const BoardSettings& s) { return std::string(DisplayFormatName(s.display_format)); }},
     {"VELLAMORINTH_DISPLAY_EXTENSION", "the format's own", false, false, Extension,
-     [](const BoardSettings& s, char) { return Present(s.display_extension); }},
+     [](const BoardSettings& s, char) { return Present(s.display_extension); }, "display-extension",
+     "three letters or digits", DisplayExtension},
 }};
 
 void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings) {
-  size_t equals = entry.find('=');
-  std::string_view name = entry.substr(0, equals);
-  std::string_view value = equals == std::string_view::npos ? "" : entry.substr(equals + 1);
+  SettingLine line = ReadSettingLine(entry, ValueBlanks::kKept);
+  std::string_view name = line.kind == SettingLine::kSetting ? line.name : entry;
+  std::string_view value = line.value;
   if (!Find(name)) {
     settings.problems.push_back("the environment's " + std::string(name) + " names no setting");
     return;
@@ -238,25 +219,7 @@ std::vector<std::string> SettingProblems(const BoardSettings& settings) {
 }
 
 std::string_view SettingsFileLineName(std::string_view line) {
-  line = TrimmedBlanks(line);
-  size_t equals = line.find('=');
-  if (line.empty() || line[0] == '#' || equals == std::string_view::npos) return {};
-  return TrimmedBlanks(line.substr(0, equals));
-}
-
-std::string_view DisplayFormatName(DisplayFormat format) {
-  return kFormats[static_cast<size_t>(format)].name;
-}
-
-std::string_view DisplayFormatExtension(DisplayFormat format) {
-  return kFormats[static_cast<size_t>(format)].extension;
-}
-
-std::optional<DisplayFormat> DisplayFormatNamed(std::string_view name) {
-  for (size_t i = 0; i < std::size(kFormats); ++i) {
-    if (EqualsIgnoringCase(name, kFormats[i].name)) return static_cast<DisplayFormat>(i);
-  }
-  return std::nullopt;
+  return ReadSettingLine(line, ValueBlanks::kDropped).name;
 }
 
 std::string DisplayExtension(const BoardSettings& settings) {

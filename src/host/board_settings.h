@@ -17,14 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "host/display_format.h"
 #include "host/file.h"
 #include "host/terminal_profile.h"
 
 namespace vella::host {
 
 inline constexpr char kBoardSettingsFile[] = "vellamorinth.conf";
-
-enum class DisplayFormat { kAt, kAnsi, kCtrlA, kPlain };
 
 // Where a setting's value came from.
 struct SettingSource {
@@ -70,7 +69,9 @@ struct BoardSettings {
 };
 
 // One row for each setting: its name, its default as shown, its parser and
-// the value in use as shown.
+// the value in use as shown; for those the companion's `set` writes to the
+// settings file, the name it takes there, what it takes in words, and the
+// value `get` prints.
 struct BoardSetting {
   std::string_view name;           // a drive's: this and its letter
   std::string_view default_shown;  // "30", "not mapped"
@@ -80,6 +81,9 @@ struct BoardSetting {
   std::optional<std::string> (*parse)(std::string_view value, char drive, BoardSettings& settings);
   // None where the default names no value.
   std::optional<std::string> (*in_use)(const BoardSettings& settings, char drive);
+  std::string_view setting = {};  // empty: not the companion's to set
+  std::string_view takes = {};    // "three letters or digits"
+  std::string (*value)(const BoardSettings& settings) = nullptr;
 };
 extern const std::array<BoardSetting, 6> kBoardSettings;
 
@@ -98,11 +102,6 @@ void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
 // that is not NAME=value.
 std::string_view SettingsFileLineName(std::string_view line);
 
-// A format's name as the setting spells it, and its file's own extension.
-std::string_view DisplayFormatName(DisplayFormat format);
-std::string_view DisplayFormatExtension(DisplayFormat format);
-// The format named `name` (letter case aside); none for no format's name.
-std::optional<DisplayFormat> DisplayFormatNamed(std::string_view name);
 // The extension the display file takes: the one set, or the format's own.
 std::string DisplayExtension(const BoardSettings& settings);
 

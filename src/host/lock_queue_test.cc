@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace vella::host {
 namespace {
@@ -164,9 +165,10 @@ TEST_F(LockQueueTest, APlaceComesWhenOneBeforeGivesItUpOrTheLimitEndsTheWait) {
   EXPECT_EQ(queue.WaitForTurn(start + milliseconds(100), std::chrono::seconds(10), true), -1);
   EXPECT_EQ(errno, ETIMEDOUT);
   EXPECT_FALSE(queue.has_turn());
-  // The place this run waits for is given up a while later.
+  // Given up while this one waits: the place comes then, long before the limit.
   std::thread release([&] {
-    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_TRUE(
+        testing::WaitUntilBlocked(getpid(), testing::WaitingForLock, "waiting for a place"));
     for (auto& holder : holders) holder->Release();
   });
   EXPECT_EQ(queue.WaitForTurn(steady_clock::now() + std::chrono::seconds(10),
@@ -196,11 +198,13 @@ TEST_F(LockQueueTest, APlaceHeldByAStoppedRunIsPassedAfterThePatience) {
   for (auto& holder : holders) {
     // Stopped: the state /proc shows is what the queue reads.
     std::string stat;
-    for (auto until = steady_clock::now() + std::chrono::seconds(10);
-         stat.find(") T") == std::string::npos && steady_clock::now() < until;) {
-      std::ifstream in("/proc/" + std::to_string(holder->pid()) + "/stat");
-      std::getline(in, stat);
-    }
+    ASSERT_TRUE(testing::WaitUntil(
+        [&] {
+          std::ifstream in("/proc/" + std::to_string(holder->pid()) + "/stat");
+          std::getline(in, stat);
+          return stat.find(") T") != std::string::npos;
+        },
+        "the holder stopped", [&] { return stat; }));
   }
   start = steady_clock::now();
   EXPECT_EQ(queue.WaitForTurn(start + std::chrono::seconds(30), milliseconds(200), true), 0);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/failure.h"
 #include "host/signals.h"
 
 extern char** environ;
@@ -73,7 +74,10 @@ std::optional<ProcessEnd> StartAndWait(const std::string& path,
     return std::nullopt;
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(child, &status, 0) < 0) {
+    // Without its status (SIGCHLD ignored: the system reaped it) nothing
+    // says the program did its work.
+    if (errno != EINTR) FailAt("cannot wait for", path, errno);
   }
   if (WIFSIGNALED(status)) return ProcessEnd{.signal = WTERMSIG(status)};
   return ProcessEnd{.exit_status = WEXITSTATUS(status)};
@@ -89,11 +93,10 @@ std::optional<std::string> StartProblem(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<std::string> FindProgram(const std::string& name) {
+std::optional<std::string> FindProgram(const std::string& name, const char* search_path) {
   if (name.empty()) return std::nullopt;
   if (name.find('/') != std::string::npos) return name;
-  const char* variable = std::getenv("PATH");
-  std::string_view directories = variable != nullptr ? variable : "/usr/bin:/bin";
+  std::string_view directories = search_path != nullptr ? search_path : "/usr/bin:/bin";
   for (size_t start = 0; start <= directories.size();) {
     size_t end = std::min(directories.find(':', start), directories.size());
     std::string directory(directories.substr(start, end - start));

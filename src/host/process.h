@@ -21,7 +21,8 @@ struct ProcessEnd {
 // given (see AddSignalsToDefault: SIGPIPE at its default, though the run
 // ignores it). While it runs, a Ctrl+C or Ctrl+\ on the terminal is its
 // business, not a reason for this run to end (as with system()). None when
-// it cannot be started, errno saying why.
+// it cannot be started, errno saying why; a Failure when it started but how
+// it ended cannot be learned.
 std::optional<ProcessEnd> StartAndWait(const std::string& path, std::vector<std::string> arguments);
 
 // Why StartAndWait could not start `path`, told before trying: it does not
@@ -29,8 +30,9 @@ std::optional<ProcessEnd> StartAndWait(const std::string& path, std::vector<std:
 std::optional<std::string> StartProblem(const std::string& path);
 
 // `name` as the shell finds a program: itself when it holds a "/", otherwise
-// the first executable of that name in a directory of PATH. None without.
-std::optional<std::string> FindProgram(const std::string& name);
+// the first executable of that name in a directory of `search_path` (PATH's
+// value, read at the program's start; null when unset). None without.
+std::optional<std::string> FindProgram(const std::string& name, const char* search_path);
 
 }  // namespace vella::host
 
