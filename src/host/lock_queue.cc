@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "host/event_log.h"
 #include "host/signals.h"
@@ -105,54 +104,42 @@ pid_t HolderOf(int fd, int place) {
   return lock.l_pid;
 }
 
-// Whether the process `pid` (one of this machine's, this user's) is stopped:
-// "PID (NAME) STATE ...", the name possibly holding ") ".
-bool Stopped(pid_t pid) {
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  File stat(open(path, O_RDONLY | O_CLOEXEC));
-  char text[512];
-  ssize_t n = stat.is_open() ? read(stat.fd(), text, sizeof text - 1) : -1;
-  if (n <= 0) return false;
-  text[n] = '\0';
-  const char* end = std::strrchr(text, ')');
-  return end != nullptr && end[1] == ' ' && (end[2] == 'T' || end[2] == 't');
-}
-
 }  // namespace
 
 int LockQueue::WaitForTurn(std::chrono::steady_clock::time_point deadline,
                            std::chrono::steady_clock::duration patience, bool terminations_end_it) {
   int fd = file_.fd();
-  for (int place = 0; place < kPlacesAtTheServer; ++place) {
-    struct flock lock = PlaceLock(place);
-    if (fcntl(fd, F_SETLK, &lock) == 0) {
-      has_turn_ = true;
-      return 0;
-    }
-    if (errno != EACCES && errno != EAGAIN) return -1;
-  }
-  // Every place taken: this run waits for one of them, the runs spread over
-  // them by their ids.
   struct Request {
     int fd;
     struct flock lock;
-  } request{fd, PlaceLock(static_cast<int>(getpid() % kPlacesAtTheServer))};
+  } request{fd, {}};
   int (*wait)(void*) = [](void* context) {
     auto* r = static_cast<Request*>(context);
     return fcntl(r->fd, F_SETLKW, &r->lock);
   };
-  for (;;) {
-    const auto until = std::min(deadline, std::chrono::steady_clock::now() + patience);
-    if (WaitUnlessSignalled(wait, &request, until, terminations_end_it) == 0) {
-      has_turn_ = true;
-      return 0;
+  for (int row = 0;; ++row) {
+    const int first = row * kPlacesAtTheServer;
+    for (int place = first; place < first + kPlacesAtTheServer; ++place) {
+      struct flock lock = PlaceLock(place);
+      if (fcntl(fd, F_SETLK, &lock) == 0) return 0;
+      if (errno != EACCES && errno != EAGAIN) return -1;
     }
-    if (errno != ETIMEDOUT || until == deadline) return -1;
-    // A run that waits at the server is left its place: more waiters there
-    // would not get the lock sooner, and would stall the client.
-    if (pid_t holder = HolderOf(fd, static_cast<int>(request.lock.l_start)); Stopped(holder))
-      return 0;
+    // Every place of the row taken: this run waits for one of them, the
+    // runs spread over them by their ids.
+    const int place = first + static_cast<int>(getpid() % kPlacesAtTheServer);
+    request.lock = PlaceLock(place);
+    for (;;) {
+      const pid_t holder = HolderOf(fd, place);
+      const auto until = std::min(deadline, std::chrono::steady_clock::now() + patience);
+      if (WaitUnlessSignalled(wait, &request, until, terminations_end_it) == 0) return 0;
+      if (errno != ETIMEDOUT || until == deadline) return -1;
+      // A place that has not changed hands for so long is held by a run
+      // that does not move (stopped by a caller's Ctrl+S or SIGSTOP, or
+      // stuck at the server): it must not hold this machine's others back,
+      // who go on to the next row. The last row's places are waited for:
+      // more waiters at the server would stall its client.
+      if (HolderOf(fd, place) == holder && row + 1 < kRowsOfPlaces) break;
+    }
   }
 }
 

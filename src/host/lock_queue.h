@@ -26,8 +26,12 @@ bool SharedOverTheNetwork(int fd);
 // Where the machine's lines are kept: the first of these directories that
 // takes the file.
 inline constexpr const char* kQueueDirectories[] = {"/run/lock", "/tmp"};
-// How many runs of a machine wait at the server at once.
+// How many runs of a machine wait at the server at once: the places of one
+// row, and of a further row while a run that does not move holds one of
+// the first. Never more than a few: a MooseFS client has ten threads for
+// all its requests.
 inline constexpr int kPlacesAtTheServer = 4;
+inline constexpr int kRowsOfPlaces = 2;
 
 class LockQueue {
  public:
@@ -43,20 +47,17 @@ class LockQueue {
   bool is_open() const { return file_.is_open(); }
   const std::string& path() const { return file_.path(); }
   // Waits for a place among the waiters at the server until `deadline`: 0
-  // once this run has one, or without one once the run holding the place it
-  // waits for has been stopped (a caller's Ctrl+S, SIGSTOP) for as long as
-  // `patience`: that run must not hold the others back; -1 with ETIMEDOUT
-  // or EINTR as WaitUnlessSignalled says, or with the system's errno. The
-  // place is given up when the queue is dropped.
+  // once this run has one; a place of the next row is taken once the one
+  // waited for has not changed hands for as long as `patience` (its run
+  // stopped, or stuck). -1 with ETIMEDOUT or EINTR as WaitUnlessSignalled
+  // says, or with the system's errno. The place is given up when the queue
+  // is dropped.
   int WaitForTurn(std::chrono::steady_clock::time_point deadline,
                   std::chrono::steady_clock::duration patience, bool terminations_end_it);
-  // Whether this run holds a place.
-  bool has_turn() const { return has_turn_; }
 
  private:
   explicit LockQueue(File file) : file_(std::move(file)) {}
   File file_;
-  bool has_turn_ = false;
 };
 
 }  // namespace vella::host

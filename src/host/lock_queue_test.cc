@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
@@ -122,9 +121,10 @@ class PlaceHolder {
     if (pid_ == 0) {
       close(ready[0]);
       LockQueue queue = LockQueue::For(record, directories);
-      bool turn = queue.WaitForTurn(steady_clock::now() + milliseconds(1000), milliseconds(1000),
-                                    true) == 0 &&
-                  queue.has_turn();
+      // Quick to pass places that do not change hands, as the test's holders'
+      // do not: each one takes the first free place of any row.
+      bool turn =
+          queue.WaitForTurn(steady_clock::now() + milliseconds(5000), milliseconds(50), true) == 0;
       char byte = turn ? 'y' : 'n';
       if (write(ready[1], &byte, 1) != 1) _exit(2);
       for (;;) pause();
@@ -164,7 +164,6 @@ TEST_F(LockQueueTest, APlaceComesWhenOneBeforeGivesItUpOrTheLimitEndsTheWait) {
   auto start = steady_clock::now();
   EXPECT_EQ(queue.WaitForTurn(start + milliseconds(100), std::chrono::seconds(10), true), -1);
   EXPECT_EQ(errno, ETIMEDOUT);
-  EXPECT_FALSE(queue.has_turn());
   // Given up while this one waits: the place comes then, long before the limit.
   std::thread release([&] {
     EXPECT_TRUE(
@@ -174,45 +173,39 @@ TEST_F(LockQueueTest, APlaceComesWhenOneBeforeGivesItUpOrTheLimitEndsTheWait) {
   EXPECT_EQ(queue.WaitForTurn(steady_clock::now() + std::chrono::seconds(10),
                               std::chrono::seconds(10), true),
             0);
-  EXPECT_TRUE(queue.has_turn());
   EXPECT_LT(steady_clock::now() - start, milliseconds(3000));
   release.join();
 }
 
-// A place held by a stopped run holds the others back only for the
-// patience, not the limit; one held by a run waiting at the server, however
-// long, is waited for: more waiters there would not get the lock sooner.
-TEST_F(LockQueueTest, APlaceHeldByAStoppedRunIsPassedAfterThePatience) {
+// A place that does not change hands (its run stopped by a caller's Ctrl+S,
+// or stuck) holds the others back for the patience only, not the limit:
+// they take the places of the next row. Those of the last row are waited
+// for, however long: more waiters at the server would stall its client.
+TEST_F(LockQueueTest, APlaceThatDoesNotChangeHandsIsPassedAfterThePatience) {
   std::vector<std::unique_ptr<PlaceHolder>> holders;
   for (int i = 0; i < kPlacesAtTheServer; ++i) {
     holders.push_back(std::make_unique<PlaceHolder>(record_, directories_));
-    ASSERT_TRUE(holders.back()->held());
+    ASSERT_TRUE(holders.back()->held()) << "holder " << i;
   }
   LockQueue queue = LockQueue::For(record_, directories_);
   auto start = steady_clock::now();
-  EXPECT_EQ(queue.WaitForTurn(start + milliseconds(700), milliseconds(200), true), -1);
-  EXPECT_EQ(errno, ETIMEDOUT);
-  EXPECT_GE(steady_clock::now() - start, milliseconds(700));
-
-  for (auto& holder : holders) ASSERT_EQ(kill(holder->pid(), SIGSTOP), 0);
-  for (auto& holder : holders) {
-    // Stopped: the state /proc shows is what the queue reads.
-    std::string stat;
-    ASSERT_TRUE(testing::WaitUntil(
-        [&] {
-          std::ifstream in("/proc/" + std::to_string(holder->pid()) + "/stat");
-          std::getline(in, stat);
-          return stat.find(") T") != std::string::npos;
-        },
-        "the holder stopped", [&] { return stat; }));
-  }
-  start = steady_clock::now();
   EXPECT_EQ(queue.WaitForTurn(start + std::chrono::seconds(30), milliseconds(200), true), 0);
   auto waited = steady_clock::now() - start;
-  EXPECT_FALSE(queue.has_turn());
   EXPECT_GE(waited, milliseconds(200));
-  EXPECT_LT(waited, milliseconds(2000));
-  for (auto& holder : holders) kill(holder->pid(), SIGCONT);
+  EXPECT_LT(waited, milliseconds(3000));
+
+  // Every place taken by other processes: a process's own locks never
+  // collide.
+  queue = LockQueue();
+  while (holders.size() < size_t{kPlacesAtTheServer * kRowsOfPlaces}) {
+    holders.push_back(std::make_unique<PlaceHolder>(record_, directories_));
+    ASSERT_TRUE(holders.back()->held()) << "holder " << holders.size();
+  }
+  LockQueue last = LockQueue::For(record_, directories_);
+  start = steady_clock::now();
+  EXPECT_EQ(last.WaitForTurn(start + milliseconds(1000), milliseconds(200), true), -1);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  EXPECT_GE(steady_clock::now() - start, milliseconds(1000));
 }
 
 }  // namespace

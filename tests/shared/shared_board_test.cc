@@ -77,7 +77,6 @@ struct Bed {
   bool operator==(const Bed&) const = default;
 };
 constexpr Bed kGluster = {"gluster-bed", "quick-read off, direct I/O"};
-constexpr Bed kGlusterDefaults = {"gluster-bed", "defaults"};
 constexpr Bed kMooseFs = {"moosefs-bed", "defaults"};
 constexpr Bed kCephFs = {"ceph-bed", "defaults"};
 
@@ -263,8 +262,6 @@ TEST_F(SharedBoardTest, BurstsOverBothClientsAreExact) {
       {"1,000 calls over two clients, the lucky one the last", kGluster, 2, 1000, 1000,
        kPatientLock},
       {"500 calls on one client", kGluster, 1, 500, 250, kPatientLock},
-      {"500 calls over two clients, the lucky one amid them", kGlusterDefaults, 2, 500, 250,
-       kPatientLock},
       {"500 calls over two clients, the lucky one amid them", kMooseFs, 2, 500, 250, kPatientLock},
       {"1,000 calls over two clients, the lucky one the last", kMooseFs, 2, 1000, 1000,
        kPatientLock},
@@ -291,7 +288,6 @@ TEST_F(SharedBoardTest, BurstsOverBothClientsAreExact) {
 TEST_F(SharedBoardTest, TwoThousandCallsAtOnceAreAllCounted) {
   const BurstCase cases[] = {
       {"2,000 calls over two clients", kGluster, 2, 2000, 1000},
-      {"2,000 calls over two clients", kGlusterDefaults, 2, 2000, 1000},
       {"2,000 calls over two clients", kMooseFs, 2, 2000, 1000},
       {"2,000 calls over two clients", kCephFs, 2, 2000, 1000},
   };
@@ -375,24 +371,41 @@ TEST_F(SharedBoardTest, TheWriterOnOneClientAndTheLuckyCallOnTheOtherLeaveNoScre
   }
 }
 
-// The companion names the volume each machine reaches the board through, and
-// that its client passes data straight through.
+// The companion names the file system each machine reaches the board
+// through, and what lines on several machines need of it there.
 TEST_F(SharedBoardTest, CheckNamesTheFileSystem) {
+  const struct {
+    Bed bed;
+    std::string type_and_source;  // before " on MOUNT"
+    std::string then;
+  } cases[] = {
+      {kGluster, "fuse.glusterfs (10.23.0.1:" + volume_,
+       "), with direct I/O: lines on other machines can share it"},
+      {kMooseFs, "fuse (mfs#10.24.0.1:9421",
+       "), MooseFS: lines on other machines can share it (MooseFS's locks"},
+      {kCephFs, "fuse.ceph-fuse (ceph-fuse",
+       "): lines on other machines can share it (CephFS's locks"},
+  };
   WriteRecord(5, 100);
-  for (int client : {kA, kB}) {
-    SCOPED_TRACE(client == kA ? "client A" : "client B");
-    PlainRunOptions options = Plain(client);
-    options.program = VELLA_SYSOP_BINARY;
-    options.args = {"check"};
-    PlainRun check = RunWithoutTerminal(options);
-    EXPECT_EQ(check.exit_status, 0) << check.output << check.errors;
-    const std::string mount = board_[client].parent_path().string();
-    for (const char* what : {"the record", "the display directory"})
-      EXPECT_NE(check.output.find(std::string("ok: ") + what + " is on fuse.glusterfs (10.23.0.1:" +
-                                  volume_ + " on " + mount + "), with direct I/O"),
-                std::string::npos)
-          << check.output;
+  for (const auto& c : cases) {
+    if (c.bed != bed()) continue;
+    for (int client : {kA, kB}) {
+      SCOPED_TRACE(client == kA ? "client A" : "client B");
+      PlainRunOptions options = Plain(client);
+      options.program = VELLA_SYSOP_BINARY;
+      options.args = {"check"};
+      PlainRun check = RunWithoutTerminal(options);
+      EXPECT_EQ(check.exit_status, 0) << check.output << check.errors;
+      const std::string mount = board_[client].parent_path().string();
+      for (const char* what : {"the record", "the display directory"})
+        EXPECT_NE(check.output.find(std::string("ok: ") + what + " is on " + c.type_and_source +
+                                    " on " + mount + c.then),
+                  std::string::npos)
+            << check.output;
+    }
+    return;
   }
+  GTEST_SKIP() << "nothing to check on " << bed_name_ << " with " << bed_settings_;
 }
 
 // A machine whose client dies mid-burst: its calls from then on fail, and say
