@@ -4,7 +4,7 @@
  * VELLA-M.dat in the working directory (the count at byte 128, as the
  * program's record keeps it): F_SETLK first; when the lock is busy, a place
  * among this machine's few waiters at the server (the same queue file and
- * places as the program's, PLACES of them: 4), then F_SETLKW; this
+ * places as the program's first row, PLACES of them: 2), then F_SETLKW; this
  * machine's cached pages of the record dropped, read, +1, write, fsync,
  * close. Exits 1 when a call failed. */
 #define _GNU_SOURCE
@@ -28,7 +28,7 @@ static struct flock Range(short type, off_t start, off_t length) {
 
 int main(void) {
   const char* places_text = getenv("PLACES");
-  int places = places_text != NULL ? atoi(places_text) : 4;
+  int places = places_text != NULL ? atoi(places_text) : 2;
   int fd = open("VELLA-M.dat", O_RDWR | O_CLOEXEC);
   if (fd < 0) return perror("VELLA-M.dat"), 1;
   struct flock record = Range(F_WRLCK, 0, 496);

@@ -29,8 +29,10 @@ inline constexpr const char* kQueueDirectories[] = {"/run/lock", "/tmp"};
 // How many runs of a machine wait at the server at once: the places of one
 // row, and of a further row while a run that does not move holds one of
 // the first. Never more than a few: a MooseFS client has ten threads for
-// all its requests.
-inline constexpr int kPlacesAtTheServer = 4;
+// all its requests. Two were as quick as one or four with two machines'
+// bursts on GlusterFS, MooseFS and CephFS, and keep the lock busy when the
+// calls come from one machine alone.
+inline constexpr int kPlacesAtTheServer = 2;
 inline constexpr int kRowsOfPlaces = 2;
 
 class LockQueue {

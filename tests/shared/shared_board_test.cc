@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "host/file.h"
+#include "host/lock_queue.h"
 #include "record/config_record.h"
 #include "screen/winning_screen.h"
 #include "support/pty_session.h"
@@ -173,6 +175,8 @@ class SharedBoardTest : public ::testing::Test {
       options.program = program;
       if (lock_seconds > 0)
         options.env.push_back("VELLAMORINTH_LOCK_SECONDS=" + std::to_string(lock_seconds));
+      // The C program's waiters at the server, as many as the program's.
+      options.env.push_back("PLACES=" + std::to_string(host::kPlacesAtTheServer));
       burst.pid.push_back(SpawnWithoutTerminal(options, burst.output.back()));
     }
     return burst;
@@ -406,6 +410,46 @@ TEST_F(SharedBoardTest, CheckNamesTheFileSystem) {
     return;
   }
   GTEST_SKIP() << "nothing to check on " << bed_name_ << " with " << bed_settings_;
+}
+
+// A run that finds the record locked past its limit names the holder as the
+// file system reports it, which on a shared one may be another machine's
+// process: not as if it were surely this machine's.
+TEST_F(SharedBoardTest, ALockHeldOnTheOtherMachineNamesItsHolderThere) {
+  WriteRecord(5, 100);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    close(ready[0]);
+    std::string path = (board_[kA] / RecordPath("work")).string();
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = kRecordSize;
+    char byte = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    if (write(ready[1], &byte, 1) != 1) _exit(2);
+    for (;;) pause();  // until killed; the lock goes with it
+  }
+  close(ready[1]);
+  char byte = 0;
+  EXPECT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(byte, 'y');
+  PlainRunOptions options = Plain(kB);
+  options.env.push_back("VELLAMORINTH_LOCK_SECONDS=1");
+  PlainRun run = RunWithoutTerminal(options);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_NE(run.output.find(kError), std::string::npos) << run.output;
+  // MooseFS's client names no process when asked who holds a lock.
+  const char* says = bed_name_ == kMooseFs.name
+                         ? ": held elsewhere for longer than the limit of 1 s"
+                         : ", on this machine or another, for longer than the limit of 1 s";
+  EXPECT_NE(LogOf(kB).find(says), std::string::npos) << LogOf(kB);
+  EXPECT_EQ(RecordBytesOn(kB), RecordAfter(0));
 }
 
 // A machine whose client dies mid-burst: its calls from then on fail, and say
