@@ -26,12 +26,20 @@ void CountCall() {
   file.Read(Config);
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
   file.WriteCallCount(Config.TotalCalls);
-  file.Close();
+  const CallDuty duty = DutyOfCall(Config.TotalCalls, Config.LuckyCall);
+  // A removal is decided and done under the lock, against the count just
+  // saved: no run takes down a screen that its record no longer calls for.
+  const bool removes = duty == CallDuty::kRemoveScreen || duty == CallDuty::kCleanUp;
+  if (removes) {
+    file.Sync();
+  } else {
+    file.Close();
+  }
   SetColor(11, 0);
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
-  switch (DutyOfCall(Config.TotalCalls, Config.LuckyCall)) {
+  switch (duty) {
     case CallDuty::kWriteScreen:
       MakeWinningScreen();
       break;
@@ -44,6 +52,7 @@ void CountCall() {
     case CallDuty::kNone:
       break;
   }
+  if (removes) file.Close();
   host::ThrowIfTerminated();
 }
 
