@@ -30,6 +30,8 @@ struct stat StatusOf(const std::string& path) {
   return status;
 }
 
+class PlaceHolder;
+
 class LockQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,6 +44,8 @@ class LockQueueTest : public ::testing::Test {
   std::string first_ = (dir_ / "first").string();
   std::string second_ = (dir_ / "second").string();
   const char* directories_[2] = {first_.c_str(), second_.c_str()};
+  // Other processes holding places until `holders` has `count` of them.
+  void HoldPlaces(std::vector<std::unique_ptr<PlaceHolder>>& holders, int count);
   struct stat record_ {};
 };
 
@@ -152,14 +156,18 @@ class PlaceHolder {
   bool held_ = false;
 };
 
+void LockQueueTest::HoldPlaces(std::vector<std::unique_ptr<PlaceHolder>>& holders, int count) {
+  while (static_cast<int>(holders.size()) < count) {
+    holders.push_back(std::make_unique<PlaceHolder>(record_, directories_));
+    ASSERT_TRUE(holders.back()->held()) << "holder " << holders.size();
+  }
+}
+
 // A few runs at a time have a place; the next one's comes the moment one is
 // given up, and not after the limit.
 TEST_F(LockQueueTest, APlaceComesWhenOneBeforeGivesItUpOrTheLimitEndsTheWait) {
   std::vector<std::unique_ptr<PlaceHolder>> holders;
-  for (int i = 0; i < kPlacesAtTheServer; ++i) {
-    holders.push_back(std::make_unique<PlaceHolder>(record_, directories_));
-    ASSERT_TRUE(holders.back()->held()) << "holder " << i;
-  }
+  ASSERT_NO_FATAL_FAILURE(HoldPlaces(holders, kPlacesAtTheServer));
   LockQueue queue = LockQueue::For(record_, directories_);
   auto start = steady_clock::now();
   EXPECT_EQ(queue.WaitForTurn(start + milliseconds(100), std::chrono::seconds(10), true), -1);
@@ -183,10 +191,7 @@ TEST_F(LockQueueTest, APlaceComesWhenOneBeforeGivesItUpOrTheLimitEndsTheWait) {
 // for, however long: more waiters at the server would stall its client.
 TEST_F(LockQueueTest, APlaceThatDoesNotChangeHandsIsPassedAfterThePatience) {
   std::vector<std::unique_ptr<PlaceHolder>> holders;
-  for (int i = 0; i < kPlacesAtTheServer; ++i) {
-    holders.push_back(std::make_unique<PlaceHolder>(record_, directories_));
-    ASSERT_TRUE(holders.back()->held()) << "holder " << i;
-  }
+  ASSERT_NO_FATAL_FAILURE(HoldPlaces(holders, kPlacesAtTheServer));
   LockQueue queue = LockQueue::For(record_, directories_);
   auto start = steady_clock::now();
   EXPECT_EQ(queue.WaitForTurn(start + std::chrono::seconds(30), milliseconds(200), true), 0);
@@ -197,10 +202,7 @@ TEST_F(LockQueueTest, APlaceThatDoesNotChangeHandsIsPassedAfterThePatience) {
   // Every place taken by other processes: a process's own locks never
   // collide.
   queue = LockQueue();
-  while (holders.size() < size_t{kPlacesAtTheServer * kRowsOfPlaces}) {
-    holders.push_back(std::make_unique<PlaceHolder>(record_, directories_));
-    ASSERT_TRUE(holders.back()->held()) << "holder " << holders.size();
-  }
+  ASSERT_NO_FATAL_FAILURE(HoldPlaces(holders, kPlacesAtTheServer * kRowsOfPlaces));
   LockQueue last = LockQueue::For(record_, directories_);
   start = steady_clock::now();
   EXPECT_EQ(last.WaitForTurn(start + milliseconds(1000), milliseconds(200), true), -1);

@@ -194,13 +194,18 @@ class SharedBoardTest : public ::testing::Test {
   // The time of `runs` calls at once over both clients that write no
   // screen, of `program`; every call counted.
   Clock::duration TimeOfCalls(const char* program, int runs);
-  // The rows of `cases` for this bed; none skips the test.
+  // The rows of `cases` for this bed, each an exact burst; none skips the
+  // test.
   template <size_t n>
-  std::vector<BurstCase> ThisBedsRows(const BurstCase (&cases)[n]) const {
-    std::vector<BurstCase> rows;
-    for (const BurstCase& c : cases)
-      if (c.bed == bed()) rows.push_back(c);
-    return rows;
+  void ExpectExactBursts(const BurstCase (&cases)[n]) {
+    bool any = false;
+    for (const BurstCase& c : cases) {
+      if (c.bed != bed()) continue;
+      any = true;
+      SCOPED_TRACE(c.name);
+      ExpectExactBurst(c);
+    }
+    if (!any) GTEST_SKIP() << "no bursts for " << bed_name_ << " with " << bed_settings_;
   }
   Bed bed() const { return {bed_name_, bed_settings_}; }
 
@@ -275,12 +280,7 @@ TEST_F(SharedBoardTest, BurstsOverBothClientsAreExact) {
        kPatientLock},
       {"500 calls on one client", kCephFs, 1, 500, 250, kPatientLock},
   };
-  std::vector<BurstCase> rows = ThisBedsRows(cases);
-  if (rows.empty()) GTEST_SKIP() << "no bursts for " << bed_name_ << " with " << bed_settings_;
-  for (const BurstCase& c : rows) {
-    SCOPED_TRACE(c.name);
-    ExpectExactBurst(c);
-  }
+  ExpectExactBursts(cases);
 }
 
 // A busy board's worst minute: 2,000 calls at once, every one counted within
@@ -295,12 +295,7 @@ TEST_F(SharedBoardTest, TwoThousandCallsAtOnceAreAllCounted) {
       {"2,000 calls over two clients", kMooseFs, 2, 2000, 1000},
       {"2,000 calls over two clients", kCephFs, 2, 2000, 1000},
   };
-  std::vector<BurstCase> rows = ThisBedsRows(cases);
-  if (rows.empty()) GTEST_SKIP() << "no bursts for " << bed_name_ << " with " << bed_settings_;
-  for (const BurstCase& c : rows) {
-    SCOPED_TRACE(c.name);
-    ExpectExactBurst(c);
-  }
+  ExpectExactBursts(cases);
 }
 
 // 2,000 calls at once take hardly longer than those of a C program that does
