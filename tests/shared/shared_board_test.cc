@@ -128,7 +128,7 @@ class SharedBoardTest : public ::testing::Test {
     if (!file.is_open()) return "";
     host::LockRange(file, 0, kRecordSize, host::TerminationDuringLock::kEndsTheWait, "the record",
                     host::LockType::kShared);
-    return file.ReadAll("the record");
+    return file.ReadAll("the record", kRecordSize);  // a longer one is a fault
   }
   int32_t TotalCallsOn(int client) const { return RecordInFile(RecordBytesOn(client)).TotalCalls; }
   // The record as it must be after `calls` counted calls: the count, and no
