@@ -470,7 +470,13 @@ TEST_F(SharedBoardTest, AClientKilledLosesOnlyItsOwnCalls) {
         });
       },
       "every run to be the program"));
-  EXPECT_TRUE(WaitUntil([&] { return TotalCallsOn(kB) >= kBefore + 100; }, "100 calls counted"));
+  // Read without the lock, which would wait behind the burst's runs until
+  // they are nearly all done: a glimpse, as late as B's cache, is enough.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return RecordInFile(ReadWhole(board_[kB] / RecordPath("work"))).TotalCalls >= kBefore + 100;
+      },
+      "100 calls counted"));
   ASSERT_EQ(kill(fuse_a_, SIGKILL), 0);
   Wait(burst, start);
 
