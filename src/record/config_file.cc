@@ -10,7 +10,6 @@
 
 #include "host/entry_lookup.h"
 #include "host/failure.h"
-#include "host/file_system.h"
 
 namespace vella {
 namespace {
@@ -52,24 +51,6 @@ std::optional<std::string> DanglingLinkTarget(const std::string& name) {
 }
 
 std::optional<std::string> FindConfigFile() { return host::FindEntry("", kConfigFileName); }
-
-std::optional<std::string> RecordSpaceProblem() {
-  std::optional<std::string> name = FindConfigFile();
-  struct stat status {};
-  bool exists = name && stat(name->c_str(), &status) == 0;
-  // Its blocks may hold the 496 bytes already.
-  if (exists && (status.st_size >= static_cast<off_t>(kRecordSize) ||
-                 status.st_blocks * 512 >= static_cast<blkcnt_t>(kRecordSize)))
-    return std::nullopt;
-  std::optional<host::FreeSpace> free = host::FreeSpaceAt(exists ? *name : ".");
-  if (!free) return std::nullopt;
-  std::string what =
-      exists ? "to grow it to " + std::to_string(kRecordSize) + " bytes" : "to make it";
-  if (free->bytes < std::max<uint64_t>(free->block, kRecordSize))
-    return "the record's file system has no space left " + what;
-  if (!exists && free->files == 0) return "the record's file system has no file left " + what;
-  return std::nullopt;
-}
 
 ConfigFile ConfigFile::OpenForUpdate(host::TerminationDuringLock termination) {
   // Under its own name, as nearly always: one call. Otherwise under that
