@@ -25,6 +25,11 @@ namespace vella::host {
 inline constexpr char kBoardSettingsFile[] = "vellamorinth.conf";
 
 enum class DisplayFormat { kAt, kAnsi, kCtrlA, kPlain };
+// The board families (host/board_family.h has their rows).
+enum class BoardFamily { kGeneric, kWildcat, kSynchronet, kMystic, kEnigma, kWwiv };
+// Where the winning screen is shown: in the display file, on the lucky
+// caller's own terminal by the run, or both.
+enum class ShowWay { kFile, kDoor, kBoth };
 
 // Where a setting's value came from.
 struct SettingSource {
@@ -52,9 +57,13 @@ struct BoardSettings {
   std::vector<std::pair<char, std::string>> drives;
   std::string log;  // empty: nothing is logged
   std::chrono::seconds lock_limit{30};
-  std::optional<Charset> charset;  // none: the locale's
-  DisplayFormat display_format = DisplayFormat::kAt;
-  std::string display_extension;  // empty: the format's own
+  std::optional<Charset> charset;                     // none: the locale's
+  DisplayFormat display_format = DisplayFormat::kAt;  // the board's own unless given
+  bool display_format_given = false;
+  std::string display_extension;  // empty: the format's own on the board
+  BoardFamily board = BoardFamily::kGeneric;
+  ShowWay show = ShowWay::kFile;
+  std::chrono::seconds show_pause{60};  // the longest the door's screen waits for a key
 
   std::vector<GivenSetting> given;  // in the order they were read
   // Names that are no setting's, lines that are not NAME=value, a file that
@@ -81,7 +90,7 @@ struct BoardSetting {
   // None where the default names no value.
   std::optional<std::string> (*in_use)(const BoardSettings& settings, char drive);
 };
-extern const std::array<BoardSetting, 6> kBoardSettings;
+extern const std::array<BoardSetting, 9> kBoardSettings;
 
 // Every value ignored, and every problem besides: one sentence each, for
 // the log and for check.
@@ -103,8 +112,11 @@ std::string_view DisplayFormatName(DisplayFormat format);
 std::string_view DisplayFormatExtension(DisplayFormat format);
 // The format named `name` (letter case aside); none for no format's name.
 std::optional<DisplayFormat> DisplayFormatNamed(std::string_view name);
-// The extension the display file takes: the one set, or the format's own.
+// The extension the display file takes: the one set, or the format's own on
+// the board set (before the board's letter case).
 std::string DisplayExtension(const BoardSettings& settings);
+// The name VELLAMORINTH_SHOW gives `way`.
+std::string_view ShowWayName(ShowWay way);
 
 }  // namespace vella::host
 

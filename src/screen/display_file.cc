@@ -9,6 +9,7 @@
 
 #include "console/command.h"
 #include "host/board.h"
+#include "host/board_family.h"
 #include "host/dos_path.h"
 #include "host/event_log.h"
 #include "host/failure.h"
@@ -48,7 +49,8 @@ std::optional<std::string> NameOf(const ConfigRecord& record, std::string_view e
     problem = *wrong;
     return std::nullopt;
   }
-  return directory + std::string(TrimBlanks(hello)) + "." + std::string(extension);
+  return directory +
+         host::NewDisplayName(host::FamilyRow(host::Board().board), TrimBlanks(hello), extension);
 }
 
 }  // namespace

@@ -367,8 +367,8 @@ TEST_F(WinningScreenTest, OutsideBytesInTheNameTouchOnlyTheOneFile) {
   };
   const Case cases[] = {
       {"C:\\DISP", "\xFF@", kWritten, "disp/\xFF@.BBS"},
-      {"C:\\DISP", "a;b&c|d", kWritten, "disp/a;b&c|d.BBS"},
-      {"C:\\DISP", "$(x)`y`", kWritten, "disp/$(x)`y`.BBS"},
+      {"C:\\DISP", "a;b&c|d", kWritten, "disp/a;b&c|d.bbs"},
+      {"C:\\DISP", "$(x)`y`", kWritten, "disp/$(x)`y`.bbs"},
       {"C:\\DISP\\..\\DISP2", "HELLO1", kWritten, "disp2/HELLO1.BBS"},
       {"C:\\DISP & rm -rf ~; touch X", "HELLO1", kMissingDirectory, "", "File not found"},
       {"C:\\*", "HELLO1", kMissingDirectory, "", "File not found"},
