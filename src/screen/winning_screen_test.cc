@@ -231,6 +231,15 @@ TEST_F(WinningTextTest, BottomLinesAreWrittenAsStored) {
     ASSERT_EQ(lines.size(), 21u);
     std::string stored = c.field.empty() ? std::string(60, '\0') : Config.BottomLines[0].Text();
     for (size_t k = 14; k < 20; ++k) EXPECT_EQ(lines[k], std::string(8, ' ') + stored);
+    // The other forms write a NUL as a blank: the text stays, the NUL goes.
+    for (const DisplayFormatInfo& info : DisplayFormats()) {
+      if (info.format == DisplayFormat::kAt) continue;
+      SCOPED_TRACE(host::DisplayFormatName(info.format));
+      std::string bytes = WinningScreenBytes(Config, info.format);
+      EXPECT_EQ(bytes.find('\0'), std::string::npos);
+      std::string shown = c.field.empty() ? std::string(60, ' ') : stored;
+      EXPECT_NE(bytes.find(std::string(8, ' ') + shown + "\r\n"), std::string::npos);
+    }
   }
 }
 
