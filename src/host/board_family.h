@@ -29,9 +29,10 @@ enum Variants : unsigned {
 
 struct BoardFamilyRow {
   BoardFamily family;
-  std::string_view name;  // as VELLAMORINTH_BOARD spells it
-  DisplayFormat format;   // the one written unless VELLAMORINTH_DISPLAY_FORMAT says
-  unsigned formats;       // every format it reads: bit 1 << DisplayFormat
+  std::string_view name;   // as VELLAMORINTH_BOARD spells it
+  std::string_view title;  // in the sysop's messages: "WWIV"
+  DisplayFormat format;    // the one written unless VELLAMORINTH_DISPLAY_FORMAT says
+  unsigned formats;        // every format it reads: bit 1 << DisplayFormat
   // The extension a format's file takes on this board, where it is not the
   // format's own (empty).
   std::array<std::string_view, 4> extensions;  // by DisplayFormat

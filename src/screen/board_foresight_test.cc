@@ -1,0 +1,153 @@
+#include "screen/board_foresight.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/board.h"
+#include "support/temp_dir.h"
+
+namespace vella {
+namespace {
+
+using testing::ScopedBoardSettings;
+using testing::TempDir;
+
+// A board's display directory as its documentation lays it out, the files
+// each kind of caller is shown once the winning screen is up, and what check
+// is to warn of (a piece of each warning, the file it names).
+TEST(BoardForesightTest, WhatEachBoardShowsOnceTheScreenIsUp) {
+  struct Case {
+    const char* name;
+    const char* board;
+    const char* format;  // empty: the board's own
+    const char* directory;
+    const char* hello;
+    std::vector<const char*> files;  // the board's, relative to the drive
+    const char* ours;
+    std::vector<const char*> ansi, plain;
+    std::vector<const char*> warnings;
+  };
+  const Case cases[] = {
+      {"generic: ours alone",
+       "generic",
+       "",
+       "C:\\DISP",
+       "HELLO1",
+       {"disp/HELLO2.BBS"},
+       "disp/HELLO1.BBS",
+       {"disp/HELLO1.BBS"},
+       {"disp/HELLO1.BBS"},
+       {}},
+      {"wwiv: logon.ans for ANSI, the board's logon.msg for the others",
+       "wwiv",
+       "",
+       "C:\\WWIV\\GFILES",
+       "LOGON",
+       {"wwiv/gfiles/logon.msg"},
+       "wwiv/gfiles/logon.ans",
+       {"wwiv/gfiles/logon.ans"},
+       {"wwiv/gfiles/logon.msg"},
+       {"a caller without ANSI is shown ", "wwiv/gfiles/logon.msg instead of the winning screen"}},
+      {"wwiv: an upper-case file is not found",
+       "wwiv",
+       "",
+       "C:\\WWIV\\GFILES",
+       "LOGON",
+       {"wwiv/gfiles/LOGON.ANS", "wwiv/gfiles/logon.msg"},
+       "wwiv/gfiles/LOGON.ANS",
+       {"wwiv/gfiles/logon.msg"},
+       {"wwiv/gfiles/logon.msg"},
+       {"WWIV looks for logon.ans in exactly that case: rename "}},
+      {"wwiv: welcome.0 wins, and welcome is before login",
+       "wwiv",
+       "",
+       "C:\\WWIV\\GFILES",
+       "welcome",
+       {"wwiv/gfiles/welcome.0"},
+       "wwiv/gfiles/welcome.ans",
+       {"wwiv/gfiles/welcome.0"},
+       {"wwiv/gfiles/welcome.0"},
+       {"welcome is a screen WWIV shows before login", "shown ", "wwiv/gfiles/welcome.0 instead"}},
+      {"synchronet: the board's logon.ans for ANSI, the mods folder's for all",
+       "synchronet",
+       "",
+       "C:\\SBBS\\TEXT\\MENU",
+       "LOGON",
+       {"sbbs/text/menu/logon.ans", "sbbs/mods/text/menu/logon.asc"},
+       "sbbs/text/menu/logon.msg",
+       {"sbbs/mods/text/menu/logon.asc"},
+       {"sbbs/mods/text/menu/logon.asc"},
+       {"sbbs/mods/text/menu/logon.asc instead of the winning screen"}},
+      {"synchronet: a language's folder",
+       "synchronet",
+       "",
+       "C:\\SBBS\\TEXT\\MENU",
+       "logon",
+       {"sbbs/text/menu/de/logon.msg"},
+       "sbbs/text/menu/logon.msg",
+       {"sbbs/text/menu/logon.msg"},
+       {"sbbs/text/menu/logon.msg"},
+       {"the callers of ", "sbbs/text/menu/de/logon.msg instead"}},
+      {"mystic: random variants",
+       "mystic",
+       "",
+       "C:\\MYSTIC\\THEMES\\DEFAULT\\TEXT",
+       "login9",
+       {"mystic/themes/default/text/login9.1.ans"},
+       "mystic/themes/default/text/login9.ans",
+       {"mystic/themes/default/text/login9.1.ans", "mystic/themes/default/text/login9.ans"},
+       {},
+       {"Mystic shows an ANSI caller ", "login9.1.ans or the winning screen at random",
+        "a caller without ANSI is shown no file of login9"}},
+      {"enigma: the stock numbered art, and the @-code form",
+       "enigma",
+       "at",
+       "C:\\ENIGMA\\ART\\GENERAL",
+       "WELCOME",
+       {"enigma/art/general/WELCOME1.ANS", "enigma/art/themes/luciano/WELCOME.ANS"},
+       "enigma/art/general/WELCOME.BBS",
+       {"enigma/art/general/WELCOME1.ANS", "enigma/art/general/WELCOME.BBS"},
+       {"enigma/art/general/WELCOME1.ANS", "enigma/art/general/WELCOME.BBS"},
+       {"ENiGMA does not read the at form", "WELCOME1.ANS or the winning screen at random",
+        "themes/luciano/WELCOME.ANS instead"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir drive;
+    for (const char* file : c.files) drive.Write(file, "the board's own\r\n");
+    std::string parent = host::ParentDirectory(c.ours);
+    drive.MakeDirectory(parent);
+    std::vector<std::string> settings = {"VELLAMORINTH_DRIVE_C=" + drive.path(),
+                                         std::string("VELLAMORINTH_BOARD=") + c.board};
+    if (*c.format) settings.push_back(std::string("VELLAMORINTH_DISPLAY_FORMAT=") + c.format);
+    ScopedBoardSettings scoped(settings);
+    ConfigRecord record;
+    record.DisplayDir = c.directory;
+    record.HelloName = c.hello;
+    Foresight sight = ForeseeDisplay(record, host::Board());
+
+    auto paths = [&](const std::vector<const char*>& files) {
+      std::vector<std::string> out;
+      for (const char* file : files) out.push_back((drive / file).string());
+      return out;
+    };
+    EXPECT_EQ(sight.ours, (drive / c.ours).string());
+    EXPECT_EQ(sight.ansi, paths(c.ansi));
+    EXPECT_EQ(sight.plain, paths(c.plain));
+    std::string all;
+    for (const std::string& warning : sight.warnings) all += warning + "\n";
+    for (const char* piece : c.warnings) EXPECT_NE(all.find(piece), std::string::npos) << piece;
+    if (c.warnings.empty()) {
+      EXPECT_EQ(all, "");
+    }
+  }
+}
+
+TEST(BoardForesightTest, TheTwinIsTheScreenInUtf8) {
+  EXPECT_EQ(Utf8Twin("\x1b[0;1;33m\xC9\xCD\r\n@"), "\x1b[0;1;33m╔═\r\n@");
+}
+
+}  // namespace
+}  // namespace vella
