@@ -20,20 +20,25 @@ namespace vella {
 namespace {
 
 void CountCall() {
-  ClearScreen();
+  // Run as a door on the caller's terminal, only the lucky call shows
+  // anything: every other leaves the caller's screen as it found it.
+  host::ShowWay show = host::Board().show;
+  bool door = show == host::ShowWay::kDoor;
+  if (!door) ClearScreen();
   ConfigFile file = ConfigFile::OpenForUpdate();
   file.Read(Config);
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
   file.WriteCallCount(Config.TotalCalls);
   file.Close();
-  SetColor(11, 0);
+  if (!door) SetColor(11, 0);
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
   if (Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1)) {
-    MakeWinningScreen();
+    if (!door) MakeWinningScreen();
   } else if (Config.TotalCalls == Config.LuckyCall) {
-    RemoveWinningScreen();
+    if (!door) RemoveWinningScreen();
+    if (show != host::ShowWay::kFile) ShowWinningScreen();
   } else if (JustAfterTheLuckyCall(Config)) {
     RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
   }

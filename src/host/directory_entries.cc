@@ -23,6 +23,11 @@ std::optional<std::vector<std::string>> DirectoryEntries(const std::string& dire
   return entries;
 }
 
+bool EntryExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
 std::vector<std::string> Subdirectories(const std::string& directory) {
   std::vector<std::string> found;
   for (const std::string& name : DirectoryEntries(directory).value_or(std::vector<std::string>{})) {

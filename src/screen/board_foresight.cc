@@ -9,6 +9,7 @@
 #include "host/dos_path.h"
 #include "host/file.h"
 #include "screen/display_file.h"
+#include "screen/winning_screen.h"
 #include "text/blanks.h"
 #include "text/cp437.h"
 
@@ -73,19 +74,6 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-std::string Utf8Twin(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) {
-    auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      out += c;
-    } else {
-      AppendCp437AsUtf8(out, byte);
-    }
-  }
-  return out;
-}
-
 Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& settings) {
   const BoardFamilyRow& row = host::FamilyRow(settings.board);
   std::string extension = host::DisplayExtension(settings);
@@ -124,8 +112,20 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
   if (!row.utf8_twin.empty()) {
     twin_name = host::FindEntry(directory, host::NewDisplayName(row, hello, row.utf8_twin))
                     .value_or(host::NewDisplayName(row, hello, row.utf8_twin));
-    sight.twin = Normal(host::JoinPath(directory, twin_name));
-    add(twin_name);
+    std::string twin = Normal(host::JoinPath(directory, twin_name));
+    std::string bytes = WinningScreenTwinBytes(record, settings.display_format);
+    // The writer leaves a twin of the board's own alone.
+    if (host::EntryExists(twin) &&
+        host::ReadRegularFile(host::Place{{}, twin}, bytes.size() + 1) != bytes) {
+      sight.warnings.push_back(twin +
+                               " is the board's own: the writer leaves it, and a UTF-8 "
+                               "caller is shown it instead of the winning screen; move it "
+                               "away, or set VELLAMORINTH_SHOW=door");
+      twin_name.clear();
+    } else {
+      sight.twin = twin;
+      add(twin_name);
+    }
     callers.push_back(Caller::kUtf8);
   }
   std::sort(folders[0].entries.begin(), folders[0].entries.end());

@@ -27,10 +27,6 @@ struct Foresight {
 // Fails (general kind) where the display file cannot be named.
 Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& settings);
 
-// The UTF-8 twin's bytes for a display file's: code page 437 as UTF-8,
-// controls (ESC, CR, LF) as they are.
-std::string Utf8Twin(std::string_view cp437);
-
 }  // namespace vella
 
 #endif  // VELLA_SCREEN_BOARD_FORESIGHT_H_

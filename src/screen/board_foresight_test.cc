@@ -145,9 +145,5 @@ TEST(BoardForesightTest, WhatEachBoardShowsOnceTheScreenIsUp) {
   }
 }
 
-TEST(BoardForesightTest, TheTwinIsTheScreenInUtf8) {
-  EXPECT_EQ(Utf8Twin("\x1b[0;1;33m\xC9\xCD\r\n@"), "\x1b[0;1;33m╔═\r\n@");
-}
-
 }  // namespace
 }  // namespace vella

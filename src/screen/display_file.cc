@@ -53,6 +53,30 @@ std::optional<std::string> NameOf(const ConfigRecord& record, std::string_view e
          host::NewDisplayName(host::FamilyRow(host::Board().board), TrimBlanks(hello), extension);
 }
 
+// The screen's UTF-8 twin goes with it: only a file that holds exactly the
+// twin, never a file of the board's own of that name.
+void RemoveTwin(const ConfigRecord& record) {
+  std::string_view twin = host::FamilyRow(host::Board().board).utf8_twin;
+  if (twin.empty()) return;
+  std::string problem;
+  std::optional<std::string> name = NameOf(record, twin, problem);
+  if (!name || !host::DriveIsMapped(*name)) return;
+  std::optional<host::Place> place;
+  try {
+    place = host::HostPlace(*name);
+  } catch (const Failure&) {
+    return;
+  }
+  std::string bytes = WinningScreenTwinBytes(record, host::Board().display_format);
+  if (host::ReadRegularFile(*place, bytes.size() + 1) != bytes) return;
+  if (host::RemoveRegularFile(*place) == host::Removal::kRefused) {
+    LogCallEvent("the winning screen's UTF-8 twin: cannot remove " + place->Joined() + ": " +
+                 std::strerror(errno));
+    return;
+  }
+  LogCallEvent("the winning screen's UTF-8 twin removed: " + place->Joined());
+}
+
 }  // namespace
 
 std::string DisplayFilePath(const ConfigRecord& record, std::string_view extension) {
@@ -71,6 +95,7 @@ void RemoveWinningScreen() {
   std::string said = RunCommand(command_line);
   LogCallEvent(said.empty() ? "winning screen removed (" + command_line + ")"
                             : "winning screen removal (" + command_line + "): " + said);
+  RemoveTwin(Config);
 }
 
 std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
@@ -110,6 +135,7 @@ bool JustAfterTheLuckyCall(const ConfigRecord& record) {
 void RemoveWinningScreenLeftUp() {
   std::optional<host::Place> place = WinningScreenLeftUp(Config);
   if (!place) return;
+  RemoveTwin(Config);
   host::Removal removal = host::RemoveRegularFile(*place);
   int error = errno;
   std::string path = place->Joined();

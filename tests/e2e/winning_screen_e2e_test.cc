@@ -356,5 +356,68 @@ TEST_F(WinningScreenE2eTest, ComspecsProgramRunsOnTheTerminalAndKeepsWhatItWrote
   EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS"), "keep");  // the program chose not to delete
 }
 
+// Run as a door, only the lucky caller sees anything: the screen drawn on
+// their own terminal, whatever file the board would pick, and no file.
+TEST_F(WinningScreenE2eTest, TheDoorDrawsTheScreenForTheLuckyCallerAlone) {
+  WriteRecord(0, 100);
+  const std::set<std::string> before = board.List();
+  for (int32_t calls : {50, 98}) {  // an ordinary call, and the one below the lucky one
+    SCOPED_TRACE(calls);
+    WriteRecord(calls, 100);
+    PtySession session(Run({"VELLAMORINTH_SHOW=door"}));
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitStatus(), 0);
+    EXPECT_EQ(session.RawOutput(), "");  // the caller's screen as it was
+    EXPECT_EQ(ReadRecord().TotalCalls, calls + 1);
+  }
+  EXPECT_EQ(board.List(), before);  // no display file
+
+  WriteRecord(99, 100);
+  PtySession session(Run({"VELLAMORINTH_SHOW=door"}));
+  ASSERT_TRUE(session.WaitForText(1, 6, "Vellamorinth V2.0"));
+  ASSERT_TRUE(session.WaitForText(15, 9, "Bottom line 1"));
+  EXPECT_EQ(session.Cell(1, 6).foreground, 12);
+  EXPECT_EQ(session.Cell(1, 6).background, 1);
+  EXPECT_EQ(session.Cell(2, 2).character, U'┌');
+  ASSERT_TRUE(WaitForRawMode(session));
+  EXPECT_EQ(session.ExitStatus(), -1);  // waiting for the caller's key
+  session.Send("x");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  // The key was the door's, and the board gets a cleared screen in the
+  // usual colours.
+  EXPECT_EQ(session.RowText(1).find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(session.Cell(1, 1).foreground, 7);
+  EXPECT_EQ(session.Cell(1, 1).background, 0);
+  EXPECT_EQ(ReadRecord().TotalCalls, 100);
+  EXPECT_EQ(board.List(), before);
+}
+
+TEST_F(WinningScreenE2eTest, TheDoorsScreenWaitsNoLongerThanTheSettingSays) {
+  WriteRecord(99, 100);
+  PtySession session(Run({"VELLAMORINTH_SHOW=door", "VELLAMORINTH_SHOW_SECONDS=1"}));
+  ASSERT_TRUE(session.WaitForText(1, 6, "Vellamorinth V2.0"));
+  Clock::time_point shown = Clock::now();
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_LT(Clock::now() - shown, std::chrono::seconds(3));
+}
+
+// Both: the file as ever, and the screen drawn at the lucky call too.
+TEST_F(WinningScreenE2eTest, BothWritesTheFileAndDrawsTheScreenAtTheLuckyCall) {
+  WriteRecord(98, 100);
+  {
+    PtySession session(Run({"VELLAMORINTH_SHOW=both"}));
+    ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+    ASSERT_TRUE(session.WaitForExit());
+  }
+  EXPECT_TRUE(board.Exists("bbs/disp/HELLO1.BBS"));
+  PtySession session(Run({"VELLAMORINTH_SHOW=both", "VELLAMORINTH_SHOW_SECONDS=1"}));
+  ASSERT_TRUE(session.WaitForText(1, 6, "Vellamorinth V2.0"));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_FALSE(board.Exists("bbs/disp/HELLO1.BBS"));
+}
+
 }  // namespace
 }  // namespace vella::testing
