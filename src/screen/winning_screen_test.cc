@@ -293,6 +293,31 @@ TEST_F(WinningScreenTest, ShowsTheMessagePausesAndWritesTheFile) {
   EXPECT_EQ(disk.Read("disp/HELLO1.BBS"), WinningScreenBytes(Config));
 }
 
+// A board that shows UTF-8 callers a twin first gets the twin with the
+// screen, and loses it with the screen; a twin of the board's own is left be.
+TEST_F(WinningScreenTest, TheUtf8TwinGoesUpAndAwayWithTheScreen) {
+  ScopedBoardSettings enigma{{"VELLAMORINTH_DRIVE_C=" + disk.path(), "VELLAMORINTH_BOARD=enigma"}};
+  for (bool boards_own : {false, true}) {
+    SCOPED_TRACE(boards_own);
+    if (boards_own) disk.Write("disp/hello1.UTF8ANS", "the board's own");
+    EXPECT_EQ(Make(), std::nullopt);
+    std::string twin = boards_own ? "disp/hello1.UTF8ANS" : "disp/HELLO1.utf8ans";
+    EXPECT_EQ(disk.List(), (std::set<std::string>{"disp", "disp/HELLO1.ANS", twin}));
+    EXPECT_EQ(disk.Read("disp/HELLO1.ANS"), WinningScreenBytes(Config, DisplayFormat::kAnsi));
+    std::string bytes = WinningScreenTwinBytes(Config, DisplayFormat::kAnsi);
+    EXPECT_EQ(disk.Read(twin), boards_own ? "the board's own" : bytes);
+    if (!boards_own) {
+      EXPECT_NE(bytes.find("\x1b[0;1;33;40m \xE2\x94\x8C\xE2\x94\x80"), std::string::npos);
+      EXPECT_EQ(bytes.find('\xDA'), std::string::npos);  // no code page 437 left
+    }
+    Config.TotalCalls = 100;
+    RemoveWinningScreen();
+    EXPECT_EQ(disk.List(), boards_own ? (std::set<std::string>{"disp", twin})
+                                      : (std::set<std::string>{"disp"}));
+    Config.TotalCalls = 99;
+  }
+}
+
 TEST_F(WinningScreenTest, AKeyEndsThePause) {
   terminal.Type("x", std::chrono::milliseconds(500));
   EXPECT_EQ(Make(), std::nullopt);
