@@ -26,7 +26,7 @@ constexpr std::string_view kWwivAnsi[] = {"ans", "msg"};
 constexpr std::string_view kWwivPlain[] = {"msg"};
 constexpr std::string_view kWwivPreLogin[] = {"welcome"};
 
-const BoardFamilyRow kFamilies[] = {
+constexpr BoardFamilyRow kFamilies[] = {
     {.family = BoardFamily::kGeneric,
      .name = "generic",
      .title = "the board",
