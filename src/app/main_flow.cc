@@ -12,6 +12,7 @@
 #include "host/unwind.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
+#include "record/cycle.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "setup/configuration_menu.h"
@@ -34,13 +35,19 @@ void CountCall() {
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
-  if (Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1)) {
-    if (!door) MakeWinningScreen();
-  } else if (Config.TotalCalls == Config.LuckyCall) {
-    if (!door) RemoveWinningScreen();
-    if (show != host::ShowWay::kFile) ShowWinningScreen();
-  } else if (JustAfterTheLuckyCall(Config)) {
-    RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
+  switch (DutyOfCall(Config.TotalCalls, Config.LuckyCall)) {
+    case CallDuty::kWriteScreen:
+      if (!door) MakeWinningScreen();
+      break;
+    case CallDuty::kRemoveScreen:
+      if (!door) RemoveWinningScreen();
+      if (show != host::ShowWay::kFile) ShowWinningScreen();
+      break;
+    case CallDuty::kCleanUp:
+      RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
+      break;
+    case CallDuty::kNone:
+      break;
   }
   host::ThrowIfTerminated();
 }

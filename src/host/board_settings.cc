@@ -8,6 +8,7 @@
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/letter_case.h"
+#include "host/setting_lines.h"
 
 namespace vella::host {
 namespace {
@@ -127,13 +128,6 @@ std::optional<std::pair<const BoardSetting*, char>> Find(std::string_view name) 
   return std::nullopt;
 }
 
-std::string_view TrimmedBlanks(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r";
-  size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
-}
-
 bool Given(const BoardSettings& settings, std::string_view name) {
   for (const GivenSetting& given : settings.given) {
     if (given.name == name) return true;
@@ -151,26 +145,19 @@ void Take(BoardSettings& settings, std::string_view name, std::string_view value
 }
 
 void ReadFile(std::string_view text, BoardSettings& settings) {
-  int number = 0;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = TrimmedBlanks(text.substr(start, end - start));
-    start = end + 1;
-    ++number;
-    if (line.empty() || line[0] == '#') continue;
-    std::string where = std::string(kBoardSettingsFile) + " line " + std::to_string(number);
-    size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
+  for (const SettingLine& line : ReadSettingLines(text, ValueBlanks::kDropped)) {
+    if (line.kind == SettingLine::kEmpty) continue;
+    std::string where = std::string(kBoardSettingsFile) + " line " + std::to_string(line.number);
+    if (line.kind == SettingLine::kNotASetting) {
       settings.problems.push_back(where + " is not NAME=value");
       continue;
     }
-    std::string_view name = TrimmedBlanks(line.substr(0, equals));
-    std::string_view value = TrimmedBlanks(line.substr(equals + 1));
+    std::string_view name = line.name;
     if (!Find(name)) {
       settings.problems.push_back(where + ": no setting is named " + std::string(name));
       continue;
     }
-    SettingSource source{SettingSource::kFile, number};
+    SettingSource source{SettingSource::kFile, line.number};
     bool seen = false;
     for (const GivenSetting& given : settings.given) {
       if (given.name != name) continue;
@@ -179,12 +166,12 @@ void ReadFile(std::string_view text, BoardSettings& settings) {
         settings.problems.push_back(where + " sets " + std::string(name) + " again (" +
                                     SourceName(given.source) + " did) and is ignored");
     }
-    if (seen || value.empty()) continue;
-    if (value.find('\0') != std::string_view::npos) {
+    if (seen || line.value.empty()) continue;
+    if (line.value.find('\0') != std::string_view::npos) {
       settings.problems.push_back(where + " holds a NUL byte and is ignored");
       continue;
     }
-    Take(settings, name, value, source);
+    Take(settings, name, line.value, source);
   }
 }
 
@@ -209,25 +196,34 @@ const std::array<BoardSetting, 9> kBoardSettings = {{
     {"VELLAMORINTH_DISPLAY_FORMAT", "the board's own", false, false, Format,
      [](const BoardSettings& s, char) {
        return std::optional(std::string(DisplayFormatName(s.display_format)));
-     }},
+     },
+     "display-format", "at, ansi, ctrl-a or plain",
+     [](const BoardSettings& s) { return std::string(DisplayFormatName(s.display_format)); }},
     {"VELLAMORINTH_DISPLAY_EXTENSION", "the format's own", false, false, Extension,
-     [](const BoardSettings& s, char) { return Present(s.display_extension); }},
+     [](const BoardSettings& s, char) { return Present(s.display_extension); }, "display-extension",
+     "one to eight letters or digits", DisplayExtension},
     {"VELLAMORINTH_BOARD", "generic", false, false, BoardName,
      [](const BoardSettings& s, char) {
        return std::optional(std::string(FamilyRow(s.board).name));
-     }},
+     },
+     "board", "generic, wildcat, synchronet, mystic, enigma or wwiv",
+     [](const BoardSettings& s) { return std::string(FamilyRow(s.board).name); }},
     {"VELLAMORINTH_SHOW", "file", false, false, Show,
-     [](const BoardSettings& s, char) { return std::optional(std::string(ShowWayName(s.show))); }},
+     [](const BoardSettings& s, char) { return std::optional(std::string(ShowWayName(s.show))); },
+     "show", "file, door or both",
+     [](const BoardSettings& s) { return std::string(ShowWayName(s.show)); }},
     {"VELLAMORINTH_SHOW_SECONDS", "60", false, true, ShowSeconds,
      [](const BoardSettings& s, char) {
        return std::optional(std::to_string(s.show_pause.count()));
-     }},
+     },
+     "show-seconds", "a whole number of seconds from 1 to 3600",
+     [](const BoardSettings& s) { return std::to_string(s.show_pause.count()); }},
 }};
 
 void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings) {
-  size_t equals = entry.find('=');
-  std::string_view name = entry.substr(0, equals);
-  std::string_view value = equals == std::string_view::npos ? "" : entry.substr(equals + 1);
+  SettingLine line = ReadSettingLine(entry, ValueBlanks::kKept);
+  std::string_view name = line.kind == SettingLine::kSetting ? line.name : entry;
+  std::string_view value = line.value;
   if (!Find(name)) {
     settings.problems.push_back("the environment's " + std::string(name) + " names no setting");
     return;
@@ -290,10 +286,7 @@ std::vector<std::string> SettingProblems(const BoardSettings& settings) {
 }
 
 std::string_view SettingsFileLineName(std::string_view line) {
-  line = TrimmedBlanks(line);
-  size_t equals = line.find('=');
-  if (line.empty() || line[0] == '#' || equals == std::string_view::npos) return {};
-  return TrimmedBlanks(line.substr(0, equals));
+  return ReadSettingLine(line, ValueBlanks::kDropped).name;
 }
 
 std::string_view DisplayFormatName(DisplayFormat format) {

@@ -123,15 +123,6 @@ std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
   return place;
 }
 
-bool JustAfterTheLuckyCall(const ConfigRecord& record) {
-  // A removal that failed is tried again on these calls; the sysop, who
-  // finds the failure in the log, has them to mend its cause.
-  constexpr uint32_t kCalls = 20;
-  uint32_t past =
-      static_cast<uint32_t>(record.TotalCalls) - static_cast<uint32_t>(record.LuckyCall);
-  return past >= 1 && past <= kCalls;
-}
-
 void RemoveWinningScreenLeftUp() {
   std::optional<host::Place> place = WinningScreenLeftUp(Config);
   if (!place) return;
