@@ -43,6 +43,7 @@ constexpr BoardFamilyRow kFamilies[] = {
      .display_directory = "the board's display directory",
      .hello_name = "the name of a screen the board shows after login",
      .hook = "the board's logon event or a door run at logon, after the hello screens",
+     .suits = "file",
      .pre_login = {}},
     {.family = BoardFamily::kWildcat,
      .name = "wildcat",
@@ -60,6 +61,7 @@ constexpr BoardFamilyRow kFamilies[] = {
      .display_directory = "the display directory as set up, such as C:\\WC30\\DISP",
      .hello_name = "a hello screen the board shows after login",
      .hook = "the logon batch file, or a door the board runs at logon after the hello screens",
+     .suits = "file",
      .pre_login = {}},
     {.family = BoardFamily::kSynchronet,
      .name = "synchronet",
@@ -78,6 +80,7 @@ constexpr BoardFamilyRow kFamilies[] = {
      .hello_name = "logon",
      .hook = "SCFG > External Programs > Online Programs (Doors): the wrapper as a program "
              "with \"Execute on Event\" set to Logon",
+     .suits = "file; door where a width or language variant of the screen must stay",
      .pre_login = kSynchronetPreLogin},
     {.family = BoardFamily::kMystic,
      .name = "mystic",
@@ -96,6 +99,7 @@ constexpr BoardFamilyRow kFamilies[] = {
      .hello_name = "one of login1 to login9 that the theme does not use",
      .hook = "a door (DOOR32.SYS) run by the first command of the menu a caller reaches "
              "after login1 to login9; not the script run at login, which comes before them",
+     .suits = "file; door where random variants of the screen must stay",
      .pre_login = kMysticPreLogin},
     {.family = BoardFamily::kEnigma,
      .name = "enigma",
@@ -115,6 +119,7 @@ constexpr BoardFamilyRow kFamilies[] = {
      .hello_name = "the art of a screen of the login sequence shown after login",
      .hook = "a door menu (abracadabra module, DOOR.SYS or DOOR32.SYS) in the login "
              "sequence after the login art",
+     .suits = "door or both: its random art and UTF-8 twins make a file a gamble",
      .pre_login = kEnigmaPreLogin},
     {.family = BoardFamily::kWwiv,
      .name = "wwiv",
@@ -132,6 +137,7 @@ constexpr BoardFamilyRow kFamilies[] = {
      .display_directory = "gfiles in the WWIV directory",
      .hello_name = "logon",
      .hook = "LOGON_CMD in wwiv.ini, which runs after logon.* is shown",
+     .suits = "file; door where a plain caller must see the screen too",
      .pre_login = kWwivPreLogin},
 };
 static_assert(static_cast<size_t>(DisplayFormat::kPlain) + 1 ==

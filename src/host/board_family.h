@@ -53,6 +53,7 @@ struct BoardFamilyRow {
   std::string_view display_directory;
   std::string_view hello_name;
   std::string_view hook;
+  std::string_view suits;  // which VELLAMORINTH_SHOW, and why
   // Screens it shows before login, to every connection, bots included: a
   // winning screen there is seen by someone who is not the next counted
   // call. Lower case.

@@ -206,6 +206,7 @@ TEST(BoardFamilyTest, EveryRowIsWhole) {
     EXPECT_EQ(&FamilyRow(row.family), &row);
     EXPECT_TRUE(Reads(row, row.format));
     EXPECT_FALSE(row.hook.empty());
+    EXPECT_FALSE(row.suits.empty());
     EXPECT_FALSE(row.hello_name.empty());
     for (std::string_view screen : row.pre_login) EXPECT_TRUE(IsPreLoginScreen(row, screen));
   }

@@ -131,7 +131,9 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
   std::sort(folders[0].entries.begin(), folders[0].entries.end());
 
   // For each file that wins over ours, the callers it is shown to.
-  std::map<std::string, std::vector<std::string>> instead, beside, for_some;
+  std::map<std::string, std::vector<std::string>> instead, for_some;
+  // The files picked at random beside ours, and the callers they are.
+  std::map<std::vector<std::string>, std::vector<std::string>> beside;
   std::vector<std::string> shown_none;
   for (Caller caller : callers) {
     std::vector<BoardFile> shown = host::ShownFiles(row, hello, extension, folders, caller);
@@ -151,9 +153,11 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
     } else if (!ours_among) {
       for (const std::string& path : paths) instead[path].push_back(who);
     } else if (shown.size() > 1) {
+      std::vector<std::string> others;
       for (const std::string& path : paths) {
-        if (path != sight.ours && (!sight.twin || path != *sight.twin)) beside[path].push_back(who);
+        if (path != sight.ours && (!sight.twin || path != *sight.twin)) others.push_back(path);
       }
+      beside[others].push_back(who);
     }
     for (const BoardFile& file : host::SomeCallersFiles(row, hello, extension, folders, caller))
       for_some[PathOf(directory, file)].push_back(who);
@@ -163,10 +167,12 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
                              " instead of the winning screen " + sight.ours +
                              ": remove or rename it, pick a hello name " + std::string(row.title) +
                              " shows alone, or set VELLAMORINTH_SHOW=door");
-  for (const auto& [path, who] : beside)
-    sight.warnings.push_back(std::string(row.title) + " shows " + Joined(who) + " " + path +
-                             " or the winning screen at random: remove or rename " + path +
-                             ", or set VELLAMORINTH_SHOW=door");
+  for (const auto& [others, who] : beside)
+    sight.warnings.push_back(std::string(row.title) + " shows " + Joined(who) + " one of " +
+                             std::to_string(others.size() + 1) +
+                             " files at random, the winning screen 1 time in " +
+                             std::to_string(others.size() + 1) + ": remove or rename " +
+                             Joined(others) + ", or set VELLAMORINTH_SHOW=door");
   if (!shown_none.empty())
     sight.warnings.push_back(Joined(shown_none) + (shown_none.size() > 1 ? " are" : " is") +
                              " shown no file of " + hello + " on " + std::string(row.title) +

@@ -99,7 +99,9 @@ TEST(BoardForesightTest, WhatEachBoardShowsOnceTheScreenIsUp) {
        "mystic/themes/default/text/login9.ans",
        {"mystic/themes/default/text/login9.1.ans", "mystic/themes/default/text/login9.ans"},
        {},
-       {"Mystic shows an ANSI caller ", "login9.1.ans or the winning screen at random",
+       {"Mystic shows an ANSI caller one of 2 files at random, the winning screen 1 time in 2: "
+        "remove or rename ",
+        "login9.1.ans, or set VELLAMORINTH_SHOW=door",
         "a caller without ANSI is shown no file of login9"}},
       {"enigma: the stock numbered art, and the @-code form",
        "enigma",
@@ -110,7 +112,7 @@ TEST(BoardForesightTest, WhatEachBoardShowsOnceTheScreenIsUp) {
        "enigma/art/general/WELCOME.BBS",
        {"enigma/art/general/WELCOME1.ANS", "enigma/art/general/WELCOME.BBS"},
        {"enigma/art/general/WELCOME1.ANS", "enigma/art/general/WELCOME.BBS"},
-       {"ENiGMA does not read the at form", "WELCOME1.ANS or the winning screen at random",
+       {"ENiGMA does not read the at form", "one of 2 files at random", "WELCOME1.ANS, or set",
         "themes/luciano/WELCOME.ANS instead"}},
   };
   for (const Case& c : cases) {

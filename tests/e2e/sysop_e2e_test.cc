@@ -775,7 +775,7 @@ TEST_F(SysopTest, EverySettingIsSetShownGotAndOffered) {
   }
   for (const host::BoardSetting& setting : host::kBoardSettings) {
     if (!setting.setting.empty())
-      settings.emplace_back(setting.setting, setting.name.ends_with("FORMAT")  ? "plain"
+      settings.emplace_back(setting.setting, setting.name.ends_with("FORMAT")    ? "plain"
                                              : setting.name.ends_with("BOARD")   ? "wwiv"
                                              : setting.name.ends_with("SHOW")    ? "both"
                                              : setting.name.ends_with("SECONDS") ? "45"
