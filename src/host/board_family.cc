@@ -14,14 +14,12 @@ constexpr unsigned kEveryFormat = Bit(DisplayFormat::kAt) | Bit(DisplayFormat::k
 constexpr std::string_view kSynchronetAnsi[] = {"ans", "msg", "asc"};
 constexpr std::string_view kSynchronetPlain[] = {"msg", "asc"};
 constexpr std::string_view kSynchronetFolders[] = {"../../mods/text/menu", "*"};
-constexpr std::string_view kSynchronetPreLogin[] = {"answer"};
+constexpr std::string_view kSynchronetPreLogin[] = {"answer", "banner"};
 constexpr std::string_view kMysticAnsi[] = {"ans", "asc"};
 constexpr std::string_view kMysticPlain[] = {"asc"};
-constexpr std::string_view kMysticPreLogin[] = {"prelogon"};
 // Every art type it knows is a candidate, whatever the caller's terminal.
 constexpr std::string_view kEnigmaTypes[] = {"ans", "asc", "bbs", "pcb", "txt"};
 constexpr std::string_view kEnigmaFolders[] = {"../themes/*"};
-constexpr std::string_view kEnigmaPreLogin[] = {"connect", "prelogin"};
 constexpr std::string_view kWwivAnsi[] = {"ans", "msg"};
 constexpr std::string_view kWwivPlain[] = {"msg"};
 constexpr std::string_view kWwivPreLogin[] = {"welcome"};
@@ -80,6 +78,7 @@ constexpr BoardFamilyRow kFamilies[] = {
      .hello_name = "logon",
      .hook = "SCFG > External Programs > Online Programs (Doors): the wrapper as a program "
              "with \"Execute on Event\" set to Logon",
+     .hook_arguments = "%f %#",
      .suits = "file; door where a width or language variant of the screen must stay",
      .pre_login = kSynchronetPreLogin},
     {.family = BoardFamily::kMystic,
@@ -100,7 +99,7 @@ constexpr BoardFamilyRow kFamilies[] = {
      .hook = "a door (DOOR32.SYS) run by the first command of the menu a caller reaches "
              "after login1 to login9; not the script run at login, which comes before them",
      .suits = "file; door where random variants of the screen must stay",
-     .pre_login = kMysticPreLogin},
+     .pre_login = {}},
     {.family = BoardFamily::kEnigma,
      .name = "enigma",
      .title = "ENiGMA",
@@ -120,7 +119,7 @@ constexpr BoardFamilyRow kFamilies[] = {
      .hook = "a door menu (abracadabra module, DOOR.SYS or DOOR32.SYS) in the login "
              "sequence after the login art",
      .suits = "door or both: its random art and UTF-8 twins make a file a gamble",
-     .pre_login = kEnigmaPreLogin},
+     .pre_login = {}},
     {.family = BoardFamily::kWwiv,
      .name = "wwiv",
      .title = "WWIV",
@@ -188,8 +187,13 @@ std::vector<std::string> InFolder(const BoardFamilyRow& row, const std::string& 
       add_if(Same(row, entry, base + dot_extension), entry);
       if (row.variants & kNumberedNames)
         add_if(NumberBetween(row, entry, base, dot_extension).has_value(), entry);
-      if (row.variants & kNumberedDots)
+      if (row.variants & kNumberedDots) {
         add_if(NumberBetween(row, entry, base + ".", dot_extension).has_value(), entry);
+        // The older spelling: the extension's last letter a digit (test.an1).
+        std::string stem = base + dot_extension.substr(0, dot_extension.size() - 1);
+        std::optional<int> digit = NumberBetween(row, entry, stem, "");
+        add_if(digit && *digit > 0 && entry.size() == stem.size() + 1, entry);
+      }
     }
     if (row.variants & kWidthVariants) {
       // The winning screen is 80 columns wide: its callers are.

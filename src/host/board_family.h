@@ -53,6 +53,9 @@ struct BoardFamilyRow {
   std::string_view display_directory;
   std::string_view hello_name;
   std::string_view hook;
+  // What the board puts on the hooked program's command line for the node's
+  // drop file and its number; empty where not known.
+  std::string_view hook_arguments = {};
   std::string_view suits;  // which VELLAMORINTH_SHOW, and why
   // Screens it shows before login, to every connection, bots included: a
   // winning screen there is seen by someone who is not the next counted

@@ -1234,6 +1234,39 @@ TEST_F(SysopTest, AChangeOfFormatWhileTheScreenIsUp) {
   EXPECT_EQ(check.output.find("left by a change of format"), std::string::npos) << check.output;
 }
 
+// hook: the board's own place for the run, and a wrapper that a shell runs
+// as it stands, the settings of this environment in it, quoted.
+TEST_F(SysopTest, HookPrintsTheBoardsStepsAndAWrapperThatRuns) {
+  WriteRecord(ReadyRecord());
+  struct Case {
+    const char* board;
+    const char* hook;
+  };
+  const Case cases[] = {
+      {"wwiv", "LOGON_CMD in wwiv.ini"},    {"synchronet", "\"Execute on Event\" set to Logon"},
+      {"mystic", "after login1 to login9"}, {"enigma", "a door menu"},
+      {"wildcat", "the logon batch file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.board);
+    PlainRun hook = Sysop({"hook"}, {std::string("VELLAMORINTH_BOARD=") + c.board,
+                                     "VELLAMORINTH_LOG=/srv/it's here/log"});
+    EXPECT_EQ(hook.exit_status, 0) << hook.errors;
+    EXPECT_NE(hook.output.find(c.hook), std::string::npos) << hook.output;
+    size_t script = hook.output.find("#!/bin/sh\n");
+    ASSERT_NE(script, std::string::npos) << hook.output;
+    dir.Write("lucky", hook.output.substr(script));
+    std::string wrapper = hook.output.substr(script);
+    EXPECT_NE(wrapper.find("export VELLAMORINTH_LOG='/srv/it'\\''s here/log'\n"), std::string::npos)
+        << wrapper;
+    EXPECT_NE(wrapper.find("export VELLAMORINTH_BOARD='" + std::string(c.board) + "'\n"),
+              std::string::npos);
+    PlainRun syntax = RunWithoutTerminal(
+        {.args = {"-n", (dir / "lucky").string()}, .program = "/bin/sh", .clean_env = true});
+    EXPECT_EQ(syntax.exit_status, 0) << syntax.errors;
+  }
+}
+
 TEST_F(SysopTest, HelpAndVersion) {
   PlainRun help = Sysop({"--help"});
   EXPECT_EQ(help.exit_status, 0);
@@ -1243,7 +1276,7 @@ TEST_F(SysopTest, HelpAndVersion) {
   // first and last).
   std::string flowed = help.output;
   std::replace(flowed.begin(), flowed.end(), '\n', ' ');
-  for (const char* command : {"show", "check", "preview", "set", "get", "edit", "help"}) {
+  for (const char* command : {"show", "check", "preview", "set", "get", "edit", "hook", "help"}) {
     SCOPED_TRACE(command);
     PlainRun one = Sysop({"help", command});
     EXPECT_EQ(one.exit_status, 0);
