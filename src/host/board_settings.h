@@ -92,7 +92,7 @@ struct BoardSetting {
   // None where the default names no value.
   std::optional<std::string> (*in_use)(const BoardSettings& settings, char drive);
   std::string_view setting = {};  // empty: not the companion's to set
-  std::string_view takes = {};    // "three letters or digits"
+  std::string_view takes = {};    // "one to eight letters or digits"
   std::string (*value)(const BoardSettings& settings) = nullptr;
 };
 extern const std::array<BoardSetting, 9> kBoardSettings;
