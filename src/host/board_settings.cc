@@ -9,6 +9,7 @@
 #include "host/file.h"
 #include "host/letter_case.h"
 #include "host/setting_lines.h"
+#include "text/word_list.h"
 
 namespace vella::host {
 namespace {
@@ -69,12 +70,9 @@ Parsed Show(std::string_view value, char, BoardSettings& settings) {
 Parsed BoardName(std::string_view value, char, BoardSettings& settings) {
   std::optional<BoardFamily> family = BoardFamilyNamed(value);
   if (!family) {
-    std::string names;
-    for (const BoardFamilyRow& row : BoardFamilies()) {
-      if (!names.empty()) names += &row == &BoardFamilies().back() ? " and " : ", ";
-      names += row.name;
-    }
-    return "not one of " + names;
+    std::vector<std::string_view> names;
+    for (const BoardFamilyRow& row : BoardFamilies()) names.push_back(row.name);
+    return "not one of " + WordList(std::span<const std::string_view>(names));
   }
   settings.board = *family;
   if (!settings.display_format_given) settings.display_format = FamilyRow(*family).format;

@@ -12,6 +12,7 @@
 #include "screen/winning_screen.h"
 #include "text/blanks.h"
 #include "text/cp437.h"
+#include "text/word_list.h"
 
 namespace vella {
 namespace {
@@ -64,12 +65,7 @@ std::string_view CallerName(Caller caller) {
 }
 
 std::string Joined(const std::vector<std::string>& parts) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += i + 1 == parts.size() ? " and " : ", ";
-    out += parts[i];
-  }
-  return out;
+  return WordList(std::span<const std::string>(parts));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "sysop/record_access.h"
 #include "sysop/show.h"
 #include "text/escape.h"
+#include "text/word_list.h"
 
 namespace vella::sysop {
 namespace {
@@ -334,10 +335,9 @@ void CheckDisplayForm(const ConfigRecord& record, const host::BoardSettings& boa
 std::string ShownWords(const std::vector<std::string>& paths) {
   if (paths.empty()) return "no file of the screen";
   if (paths.size() == 1) return VisibleHost(paths[0]);
-  std::string words = "one of ";
-  for (size_t i = 0; i < paths.size(); ++i)
-    words += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + VisibleHost(paths[i]);
-  return words + " at random";
+  std::vector<std::string> shown;
+  for (const std::string& path : paths) shown.push_back(VisibleHost(path));
+  return "one of " + WordList(std::span<const std::string>(shown)) + " at random";
 }
 
 // Which file the board will show each kind of caller once the screen is up,

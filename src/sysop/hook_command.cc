@@ -7,6 +7,7 @@
 #include "record/config_file.h"
 #include "sysop/commands.h"
 #include "text/escape.h"
+#include "text/word_list.h"
 
 namespace vella::sysop {
 namespace {
@@ -53,9 +54,7 @@ int HookCommand(const Options&, const Context& context) {
   out += "  VELLAMORINTH_SHOW  " + std::string(host::ShowWayName(settings.show)) + "; " +
          std::string(row.name) + " suits " + std::string(row.suits) + "\n";
   if (!row.pre_login.empty()) {
-    std::string names;
-    for (std::string_view name : row.pre_login)
-      names += (names.empty() ? "" : ", ") + std::string(name);
+    std::string names = WordList(row.pre_login, ", ");
     out += "  never use          " + names +
            ": shown before login, to every connection, bots included\n";
   }
