@@ -139,8 +139,6 @@ constexpr BoardFamilyRow kFamilies[] = {
      .suits = "file; door where a plain caller must see the screen too",
      .pre_login = kWwivPreLogin},
 };
-static_assert(static_cast<size_t>(DisplayFormat::kPlain) + 1 ==
-              std::tuple_size_v<decltype(BoardFamilyRow::extensions)>);
 
 bool Same(const BoardFamilyRow& row, std::string_view a, std::string_view b) {
   return row.exact_case ? a == b : EqualsIgnoringCase(a, b);

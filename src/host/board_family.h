@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/board_settings.h"
+#include "host/display_format.h"
 
 namespace vella::host {
 
@@ -35,7 +36,7 @@ struct BoardFamilyRow {
   unsigned formats;        // every format it reads: bit 1 << DisplayFormat
   // The extension a format's file takes on this board, where it is not the
   // format's own (empty).
-  std::array<std::string_view, 4> extensions;  // by DisplayFormat
+  std::array<std::string_view, kDisplayFormatCount> extensions;  // by DisplayFormat
   bool lower_case;  // it looks names up in lower case: new ones are written so
   bool exact_case;  // it finds a name only in exactly that case
   // The extensions tried in turn for a caller with ANSI and for one without.

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/display_format.h"
 #include "host/file.h"
 #include "host/terminal_profile.h"
 
@@ -24,7 +25,6 @@ namespace vella::host {
 
 inline constexpr char kBoardSettingsFile[] = "vellamorinth.conf";
 
-enum class DisplayFormat { kAt, kAnsi, kCtrlA, kPlain };
 // The board families (host/board_family.h has their rows).
 enum class BoardFamily { kGeneric, kWildcat, kSynchronet, kMystic, kEnigma, kWwiv };
 // Where the winning screen is shown: in the display file, on the lucky
@@ -112,11 +112,6 @@ void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
 // that is not NAME=value.
 std::string_view SettingsFileLineName(std::string_view line);
 
-// A format's name as the setting spells it, and its file's own extension.
-std::string_view DisplayFormatName(DisplayFormat format);
-std::string_view DisplayFormatExtension(DisplayFormat format);
-// The format named `name` (letter case aside); none for no format's name.
-std::optional<DisplayFormat> DisplayFormatNamed(std::string_view name);
 // The extension the display file takes: the one set, or the format's own on
 // the board set (before the board's letter case).
 std::string DisplayExtension(const BoardSettings& settings);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "host/file.h"
+#include "host/place.h"
 
 namespace vella::host {
 

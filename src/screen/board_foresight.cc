@@ -7,7 +7,8 @@
 
 #include "host/directory_entries.h"
 #include "host/dos_path.h"
-#include "host/file.h"
+#include "host/entry_lookup.h"
+#include "host/place.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "text/blanks.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/board.h"
+#include "host/place.h"
 #include "support/temp_dir.h"
 
 namespace vella {
