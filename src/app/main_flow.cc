@@ -119,12 +119,13 @@ void ErrorReport(FailureKind kind) {
   }
 }
 
-int RunProgram(host::Terminal& terminal, std::span<const std::string_view> arguments) {
+int RunProgram(host::Terminal& terminal, std::span<const std::string_view> arguments,
+               const host::BoardSettings& settings) {
   Console console(terminal);
   ConsoleScope scope(console);
   FailureLog log_failure;
-  if (host::Board().HasProblems()) {
-    for (const std::string& problem : host::SettingProblems(host::Board()))
+  if (settings.HasProblems()) {
+    for (const std::string& problem : host::SettingProblems(settings))
       host::LogEvent("setting: " + problem);
   }
   try {

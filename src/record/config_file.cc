@@ -43,10 +43,10 @@ ConfigFile ConfigFile::OpenForReading() {
   std::optional<std::string> name = FindConfigFile();
   if (!name) {
     char here[PATH_MAX];
-    Fail(std::string("no record ") + kConfigFileName + " in " +
-             (getcwd(here, sizeof here) != nullptr ? here : "this directory") +
-             "; vellamorinth SETUP or vellamorinth-sysop set makes one",
-         FailureKind::kFileNotFound);
+    throw Failure(FailureKind::kFileNotFound,
+                  std::string("no record ") + kConfigFileName + " in " +
+                      (getcwd(here, sizeof here) != nullptr ? here : "this directory"),
+                  "vellamorinth SETUP or vellamorinth-sysop set makes one");
   }
   host::OpenOutcome outcome;
   host::File file = host::TryOpenRegularFile(*name, O_RDONLY, 0, outcome);

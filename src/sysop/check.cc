@@ -382,6 +382,9 @@ struct Board {
   const std::optional<Finding>& unreadable;
 };
 
+// The help names the record's size; a record of another size must say so.
+static_assert(kRecordSize == 496);
+
 // In the order their findings are listed. A check that needs the record is
 // left out when it cannot be read; the others are made all the same.
 struct Check {
@@ -460,12 +463,7 @@ std::vector<Finding> CheckBoard(const host::BoardSettings& settings) {
     read = ReadRecordFile();
   } catch (const Failure& failure) {
     if (failure.kind() == FailureKind::kFileNotFound) {
-      // Its message says what is missing, then after "; " what makes it.
-      std::string_view message = failure.what();
-      size_t advice = message.find("; ");
-      unreadable =
-          Problem(VisibleHost(message.substr(0, advice)),
-                  advice == std::string_view::npos ? "" : VisibleHost(message.substr(advice + 2)));
+      unreadable = Problem(VisibleHost(failure.problem()), VisibleHost(failure.advice()));
     } else {
       unreadable = Problem(VisibleHost(failure.what()),
                            "the counted runs open and lock the record the same way");

@@ -202,7 +202,7 @@ std::vector<std::string> EditorCommand(const Environment& environment) {
 
 void RunEditor(const std::string& file, const Environment& environment) {
   std::vector<std::string> words = EditorCommand(environment);
-  std::optional<std::string> path = host::FindProgram(words[0]);
+  std::optional<std::string> path = host::FindProgram(words[0], environment.search_path);
   if (!path) Fail("cannot find the editor " + words[0] + "; set VISUAL or EDITOR");
   words.push_back(file);
   std::optional<host::ProcessEnd> end = host::StartAndWait(*path, words);
