@@ -30,18 +30,25 @@ void CountCall() {
   file.Read(Config);
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
   file.WriteCallCount(Config.TotalCalls);
-  file.Close();
+  const CallDuty duty = DutyOfCall(Config.TotalCalls, Config.LuckyCall);
+  // A removal is decided and done under the lock, against the count just
+  // saved: no run takes down a screen that its record no longer calls for.
+  const bool removes = (duty == CallDuty::kRemoveScreen && !door) || duty == CallDuty::kCleanUp;
+  if (removes) {
+    file.Sync();
+  } else {
+    file.Close();
+  }
   if (!door) SetColor(11, 0);
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
-  switch (DutyOfCall(Config.TotalCalls, Config.LuckyCall)) {
+  switch (duty) {
     case CallDuty::kWriteScreen:
       if (!door) MakeWinningScreen();
       break;
     case CallDuty::kRemoveScreen:
       if (!door) RemoveWinningScreen();
-      if (show != host::ShowWay::kFile) ShowWinningScreen();
       break;
     case CallDuty::kCleanUp:
       RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
@@ -49,6 +56,10 @@ void CountCall() {
     case CallDuty::kNone:
       break;
   }
+  if (removes) file.Close();
+  // Drawn with the record free: the lucky caller's key wait holds up no
+  // other line's call.
+  if (duty == CallDuty::kRemoveScreen && show != host::ShowWay::kFile) ShowWinningScreen();
   host::ThrowIfTerminated();
 }
 

@@ -262,14 +262,14 @@ bool Names(std::string_view pattern, std::string_view folder) {
 
 std::vector<std::string> ScreenFiles(const BoardFamilyRow& row, std::string_view hello,
                                      std::string_view extension, const FolderListing& listing,
-                                     Caller caller) {
+                                     CallerTerminal caller) {
   std::string base = row.lower_case ? LowerAtoZ(std::string(hello)) : std::string(hello);
   std::string_view only[] = {extension};
   std::span<const std::string_view> order =
-      caller == Caller::kPlain ? row.plain_order : row.ansi_order;
+      caller == CallerTerminal::kPlain ? row.plain_order : row.ansi_order;
   if (order.empty()) order = only;
   std::vector<std::string> names;
-  if (caller == Caller::kUtf8 && !row.utf8_twin.empty()) {
+  if (caller == CallerTerminal::kUtf8 && !row.utf8_twin.empty()) {
     std::string_view twin[] = {row.utf8_twin};
     names = InFolder(row, base, twin, listing.entries);
   }
@@ -287,7 +287,7 @@ std::vector<BoardFile> Files(const FolderListing& listing, std::vector<std::stri
 
 std::vector<BoardFile> ShownFiles(const BoardFamilyRow& row, std::string_view hello,
                                   std::string_view extension,
-                                  std::span<const FolderListing> folders, Caller caller) {
+                                  std::span<const FolderListing> folders, CallerTerminal caller) {
   // The override folders first, in the row's order, then the display
   // directory: the first that holds the screen is the one shown from.
   std::vector<const FolderListing*> ranked;
@@ -309,7 +309,8 @@ std::vector<BoardFile> ShownFiles(const BoardFamilyRow& row, std::string_view he
 
 std::vector<BoardFile> SomeCallersFiles(const BoardFamilyRow& row, std::string_view hello,
                                         std::string_view extension,
-                                        std::span<const FolderListing> folders, Caller caller) {
+                                        std::span<const FolderListing> folders,
+                                        CallerTerminal caller) {
   std::vector<BoardFile> files;
   for (std::string_view pattern : row.override_folders) {
     if (!pattern.ends_with("*")) continue;

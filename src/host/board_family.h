@@ -96,7 +96,7 @@ struct BoardFile {
   bool operator==(const BoardFile&) const = default;
 };
 
-enum class Caller { kAnsi, kPlain, kUtf8 };
+enum class CallerTerminal { kAnsi, kPlain, kUtf8 };
 
 // The files `row`'s board picks among (one at random where several) when it
 // shows the screen named `hello` to `caller`, from `folders`: the display
@@ -106,12 +106,13 @@ enum class Caller { kAnsi, kPlain, kUtf8 };
 // names none is taken to try.
 std::vector<BoardFile> ShownFiles(const BoardFamilyRow& row, std::string_view hello,
                                   std::string_view extension,
-                                  std::span<const FolderListing> folders, Caller caller);
+                                  std::span<const FolderListing> folders, CallerTerminal caller);
 // The screen's files in the folders an override folder's "*" stands for
 // (a language's, a theme's): shown to the callers of that folder instead.
 std::vector<BoardFile> SomeCallersFiles(const BoardFamilyRow& row, std::string_view hello,
                                         std::string_view extension,
-                                        std::span<const FolderListing> folders, Caller caller);
+                                        std::span<const FolderListing> folders,
+                                        CallerTerminal caller);
 // True when `hello` names one of the board's pre-login screens.
 bool IsPreLoginScreen(const BoardFamilyRow& row, std::string_view hello);
 

@@ -93,6 +93,12 @@ void ConfigFile::WriteCallCount(int32_t total_calls) {
   written_ = true;
 }
 
+void ConfigFile::Sync() {
+  if (!written_) return;
+  file_.Sync(kWhat);
+  written_ = false;
+}
+
 void ConfigFile::Close() {
   if (written_) {
     file_.SyncAndClose(kWhat);

@@ -51,6 +51,8 @@ class ConfigFile {
   // The call count into record 1 as last read, the rest of it as it was: a
   // counted call changes nothing else.
   void WriteCallCount(int32_t total_calls);
+  // Puts what was written on disk, the lock held on.
+  void Sync();
   // Puts what was written on disk and closes, letting go of the lock.
   // Dropped without it, the file closes all the same (a failed run).
   void Close();

@@ -5,9 +5,9 @@
 #include <map>
 #include <string_view>
 
-#include "host/directory_entries.h"
 #include "host/dos_path.h"
 #include "host/entry_lookup.h"
+#include "host/file_state.h"
 #include "host/place.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
@@ -20,7 +20,7 @@ namespace {
 
 using host::BoardFamilyRow;
 using host::BoardFile;
-using host::Caller;
+using host::CallerTerminal;
 using host::FolderListing;
 
 std::string Normal(const std::string& path) {
@@ -53,13 +53,13 @@ std::vector<FolderListing> Folders(const BoardFamilyRow& row, const std::string&
   return folders;
 }
 
-std::string_view CallerName(Caller caller) {
+std::string_view CallerName(CallerTerminal caller) {
   switch (caller) {
-    case Caller::kAnsi:
+    case CallerTerminal::kAnsi:
       return "an ANSI caller";
-    case Caller::kPlain:
+    case CallerTerminal::kPlain:
       return "a caller without ANSI";
-    case Caller::kUtf8:
+    case CallerTerminal::kUtf8:
       break;
   }
   return "a UTF-8 caller";
@@ -104,7 +104,7 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
     if (std::find(entries.begin(), entries.end(), entry) == entries.end()) entries.push_back(entry);
   };
   add(name);
-  std::vector<Caller> callers = {Caller::kAnsi, Caller::kPlain};
+  std::vector<CallerTerminal> callers = {CallerTerminal::kAnsi, CallerTerminal::kPlain};
   std::string twin_name;
   if (!row.utf8_twin.empty()) {
     twin_name = host::FindEntry(directory, host::NewDisplayName(row, hello, row.utf8_twin))
@@ -123,7 +123,7 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
       sight.twin = twin;
       add(twin_name);
     }
-    callers.push_back(Caller::kUtf8);
+    callers.push_back(CallerTerminal::kUtf8);
   }
   std::sort(folders[0].entries.begin(), folders[0].entries.end());
 
@@ -132,11 +132,11 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
   // The files picked at random beside ours, and the callers they are.
   std::map<std::vector<std::string>, std::vector<std::string>> beside;
   std::vector<std::string> shown_none;
-  for (Caller caller : callers) {
+  for (CallerTerminal caller : callers) {
     std::vector<BoardFile> shown = host::ShownFiles(row, hello, extension, folders, caller);
-    std::vector<std::string>& paths = caller == Caller::kAnsi    ? sight.ansi
-                                      : caller == Caller::kPlain ? sight.plain
-                                                                 : sight.utf8;
+    std::vector<std::string>& paths = caller == CallerTerminal::kAnsi    ? sight.ansi
+                                      : caller == CallerTerminal::kPlain ? sight.plain
+                                                                         : sight.utf8;
     bool ours_among = false;
     for (const BoardFile& file : shown) {
       paths.push_back(PathOf(directory, file));
