@@ -7,16 +7,18 @@
 #define VELLA_HOST_BOARD_FAMILY_H_
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/board_settings.h"
 #include "host/display_format.h"
 
 namespace vella::host {
+
+enum class BoardFamily { kGeneric, kWildcat, kSynchronet, kMystic, kEnigma, kWwiv };
 
 // Files of one screen that a board shows instead of, or beside, NAME.EXT.
 enum Variants : unsigned {
@@ -64,8 +66,156 @@ struct BoardFamilyRow {
   std::span<const std::string_view> pre_login;
 };
 
-std::span<const BoardFamilyRow> BoardFamilies();
-const BoardFamilyRow& FamilyRow(BoardFamily family);
+constexpr unsigned FormatBit(DisplayFormat format) {
+  return 1u << static_cast<unsigned>(format);
+}
+inline constexpr unsigned kEveryFormat =
+    FormatBit(DisplayFormat::kAt) | FormatBit(DisplayFormat::kAnsi) |
+    FormatBit(DisplayFormat::kCtrlA) | FormatBit(DisplayFormat::kPlain);
+
+inline constexpr std::string_view kSynchronetAnsi[] = {"ans", "msg", "asc"};
+inline constexpr std::string_view kSynchronetPlain[] = {"msg", "asc"};
+inline constexpr std::string_view kSynchronetFolders[] = {"../../mods/text/menu", "*"};
+inline constexpr std::string_view kSynchronetPreLogin[] = {"answer", "banner"};
+inline constexpr std::string_view kMysticAnsi[] = {"ans", "asc"};
+inline constexpr std::string_view kMysticPlain[] = {"asc"};
+// Every art type it knows is a candidate, whatever the caller's terminal.
+inline constexpr std::string_view kEnigmaTypes[] = {"ans", "asc", "bbs", "pcb", "txt"};
+inline constexpr std::string_view kEnigmaFolders[] = {"../themes/*"};
+inline constexpr std::string_view kWwivAnsi[] = {"ans", "msg"};
+inline constexpr std::string_view kWwivPlain[] = {"msg"};
+inline constexpr std::string_view kWwivPreLogin[] = {"welcome"};
+
+inline constexpr BoardFamilyRow kBoardFamilies[] = {
+    {.family = BoardFamily::kGeneric,
+     .name = "generic",
+     .title = "the board",
+     .format = DisplayFormat::kAt,
+     .formats = kEveryFormat,
+     .extensions = {},
+     .lower_case = false,
+     .exact_case = false,
+     .ansi_order = {},
+     .plain_order = {},
+     .variants = kNoVariants,
+     .utf8_twin = {},
+     .override_folders = {},
+     .display_directory = "the board's display directory",
+     .hello_name = "the name of a screen the board shows after login",
+     .hook = "the board's logon event or a door run at logon, after the hello screens",
+     .suits = "file",
+     .pre_login = {}},
+    {.family = BoardFamily::kWildcat,
+     .name = "wildcat",
+     .title = "Wildcat!",
+     .format = DisplayFormat::kAt,
+     .formats = FormatBit(DisplayFormat::kAt) | FormatBit(DisplayFormat::kPlain),
+     .extensions = {},
+     .lower_case = false,
+     .exact_case = false,
+     .ansi_order = {},
+     .plain_order = {},
+     .variants = kNoVariants,
+     .utf8_twin = {},
+     .override_folders = {},
+     .display_directory = "the display directory as set up, such as C:\\WC30\\DISP",
+     .hello_name = "a hello screen the board shows after login",
+     .hook = "the logon batch file, or a door the board runs at logon after the hello screens",
+     .suits = "file",
+     .pre_login = {}},
+    {.family = BoardFamily::kSynchronet,
+     .name = "synchronet",
+     .title = "Synchronet",
+     .format = DisplayFormat::kCtrlA,
+     .formats = FormatBit(DisplayFormat::kAnsi) | FormatBit(DisplayFormat::kCtrlA) |
+                FormatBit(DisplayFormat::kPlain),
+     .extensions = {},
+     .lower_case = true,
+     .exact_case = false,
+     .ansi_order = kSynchronetAnsi,
+     .plain_order = kSynchronetPlain,
+     .variants = kWidthVariants,
+     .utf8_twin = {},
+     .override_folders = kSynchronetFolders,
+     .display_directory = "text/menu in the Synchronet directory (sbbs/text/menu)",
+     .hello_name = "logon",
+     .hook = "SCFG > External Programs > Online Programs (Doors): the wrapper as a program "
+             "with \"Execute on Event\" set to Logon",
+     .hook_arguments = "%f %#",
+     .suits = "file; door where a width or language variant of the screen must stay",
+     .pre_login = kSynchronetPreLogin},
+    {.family = BoardFamily::kMystic,
+     .name = "mystic",
+     .title = "Mystic",
+     .format = DisplayFormat::kAnsi,
+     .formats = FormatBit(DisplayFormat::kAnsi) | FormatBit(DisplayFormat::kPlain),
+     .extensions = {},
+     .lower_case = true,
+     .exact_case = true,
+     .ansi_order = kMysticAnsi,
+     .plain_order = kMysticPlain,
+     .variants = kNumberedDots,
+     .utf8_twin = {},
+     .override_folders = {},
+     .display_directory = "the theme's text directory (themes/default/text)",
+     .hello_name = "one of login1 to login9 that the theme does not use",
+     .hook = "a door (DOOR32.SYS) run by the first command of the menu a caller reaches "
+             "after login1 to login9; not the script run at login, which comes before them",
+     .suits = "file; door where random variants of the screen must stay",
+     .pre_login = {}},
+    {.family = BoardFamily::kEnigma,
+     .name = "enigma",
+     .title = "ENiGMA",
+     .format = DisplayFormat::kAnsi,
+     .formats = FormatBit(DisplayFormat::kAnsi) | FormatBit(DisplayFormat::kPlain),
+     .extensions = {},
+     .lower_case = false,
+     .exact_case = false,
+     .ansi_order = kEnigmaTypes,
+     .plain_order = kEnigmaTypes,
+     .variants = kNumberedNames | kEveryTypeAtRandom,
+     .utf8_twin = "utf8ans",
+     .override_folders = kEnigmaFolders,
+     .display_directory = "the theme's art folder (art/themes/<theme>), which wins over "
+                          "art/general",
+     .hello_name = "the art of a screen of the login sequence shown after login",
+     .hook = "a door menu (abracadabra module, DOOR.SYS or DOOR32.SYS) in the login "
+             "sequence after the login art",
+     .suits = "door or both: its random art and UTF-8 twins make a file a gamble",
+     .pre_login = {}},
+    {.family = BoardFamily::kWwiv,
+     .name = "wwiv",
+     .title = "WWIV",
+     .format = DisplayFormat::kAnsi,
+     .formats = FormatBit(DisplayFormat::kAnsi) | FormatBit(DisplayFormat::kPlain),
+     .extensions = {"", "", "", "msg"},
+     .lower_case = true,
+     .exact_case = true,
+     .ansi_order = kWwivAnsi,
+     .plain_order = kWwivPlain,
+     .variants = kDigitExtensions,
+     .utf8_twin = {},
+     .override_folders = {},
+     .display_directory = "gfiles in the WWIV directory",
+     .hello_name = "logon",
+     .hook = "LOGON_CMD in wwiv.ini, which runs after logon.* is shown",
+     .suits = "file; door where a plain caller must see the screen too",
+     .pre_login = kWwivPreLogin},
+};
+
+inline constexpr size_t kBoardFamilyCount = std::size(kBoardFamilies);
+// Indexed by the enum.
+static_assert([] {
+  for (size_t i = 0; i < kBoardFamilyCount; ++i) {
+    if (kBoardFamilies[i].family != static_cast<BoardFamily>(i)) return false;
+  }
+  return true;
+}());
+
+inline const BoardFamilyRow& FamilyRow(BoardFamily family) {
+  return kBoardFamilies[static_cast<size_t>(family)];
+}
+
 // The family named `name`, letter case aside; none for no family's name.
 std::optional<BoardFamily> BoardFamilyNamed(std::string_view name);
 bool Reads(const BoardFamilyRow& row, DisplayFormat format);

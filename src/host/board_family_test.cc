@@ -206,7 +206,7 @@ TEST(BoardFamilyTest, NewNamesInTheBoardsLetterCase) {
 }
 
 TEST(BoardFamilyTest, EveryRowIsWhole) {
-  for (const BoardFamilyRow& row : BoardFamilies()) {
+  for (const BoardFamilyRow& row : kBoardFamilies) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(BoardFamilyNamed(row.name), row.family);
     EXPECT_EQ(&FamilyRow(row.family), &row);

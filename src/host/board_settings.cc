@@ -71,7 +71,7 @@ Parsed BoardName(std::string_view value, char, BoardSettings& settings) {
   std::optional<BoardFamily> family = BoardFamilyNamed(value);
   if (!family) {
     std::vector<std::string_view> names;
-    for (const BoardFamilyRow& row : BoardFamilies()) names.push_back(row.name);
+    for (const BoardFamilyRow& row : kBoardFamilies) names.push_back(row.name);
     return "not one of " + WordList(std::span<const std::string_view>(names));
   }
   settings.board = *family;

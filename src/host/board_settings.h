@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/board_family.h"
 #include "host/display_format.h"
 #include "host/file.h"
 #include "host/terminal_profile.h"
@@ -25,8 +26,6 @@ namespace vella::host {
 
 inline constexpr char kBoardSettingsFile[] = "vellamorinth.conf";
 
-// The board families (host/board_family.h has their rows).
-enum class BoardFamily { kGeneric, kWildcat, kSynchronet, kMystic, kEnigma, kWwiv };
 // Where the winning screen is shown: in the display file, on the lucky
 // caller's own terminal by the run, or both.
 enum class ShowWay { kFile, kDoor, kBoth };
