@@ -105,7 +105,7 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
   };
   add(name);
   std::vector<CallerTerminal> callers = {CallerTerminal::kAnsi, CallerTerminal::kPlain};
-  std::string twin_name;
+  std::string twin_name, own_twin;
   if (!row.utf8_twin.empty()) {
     twin_name = host::FindEntry(directory, host::NewDisplayName(row, hello, row.utf8_twin))
                     .value_or(host::NewDisplayName(row, hello, row.utf8_twin));
@@ -118,6 +118,7 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
                                " is the board's own: the writer leaves it, and a UTF-8 "
                                "caller is shown it instead of the winning screen; move it "
                                "away, or set VELLAMORINTH_SHOW=door");
+      own_twin = twin;
       twin_name.clear();
     } else {
       sight.twin = twin;
@@ -159,11 +160,13 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
     for (const BoardFile& file : host::SomeCallersFiles(row, hello, extension, folders, caller))
       for_some[PathOf(directory, file)].push_back(who);
   }
-  for (const auto& [path, who] : instead)
+  for (const auto& [path, who] : instead) {
+    if (path == own_twin && who.size() == 1) continue;  // said above
     sight.warnings.push_back(Joined(who) + (who.size() > 1 ? " are" : " is") + " shown " + path +
                              " instead of the winning screen " + sight.ours +
                              ": remove or rename it, pick a hello name " + std::string(row.title) +
                              " shows alone, or set VELLAMORINTH_SHOW=door");
+  }
   for (const auto& [others, who] : beside)
     sight.warnings.push_back(std::string(row.title) + " shows " + Joined(who) + " one of " +
                              std::to_string(others.size() + 1) +

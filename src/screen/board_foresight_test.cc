@@ -29,6 +29,7 @@ TEST(BoardForesightTest, WhatEachBoardShowsOnceTheScreenIsUp) {
     const char* ours;
     std::vector<const char*> ansi, plain;
     std::vector<const char*> warnings;
+    int warning_count = -1;  // how many warnings there are; -1: not counted
   };
   const Case cases[] = {
       {"generic: ours alone",
@@ -115,6 +116,17 @@ TEST(BoardForesightTest, WhatEachBoardShowsOnceTheScreenIsUp) {
        {"enigma/art/general/WELCOME1.ANS", "enigma/art/general/WELCOME.BBS"},
        {"ENiGMA does not read the at form", "one of 2 files at random", "WELCOME1.ANS, or set",
         "themes/luciano/WELCOME.ANS instead"}},
+      {"enigma: the board's own UTF-8 twin, said once",
+       "enigma",
+       "",
+       "C:\\ENIGMA\\ART\\THEMES\\LUCIANO",
+       "WELCOME",
+       {"enigma/art/themes/luciano/WELCOME.utf8ans"},
+       "enigma/art/themes/luciano/WELCOME.ANS",
+       {"enigma/art/themes/luciano/WELCOME.ANS"},
+       {"enigma/art/themes/luciano/WELCOME.ANS"},
+       {"themes/luciano/WELCOME.utf8ans is the board's own: the writer leaves it"},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,6 +156,9 @@ TEST(BoardForesightTest, WhatEachBoardShowsOnceTheScreenIsUp) {
     for (const char* piece : c.warnings) EXPECT_NE(all.find(piece), std::string::npos) << piece;
     if (c.warnings.empty()) {
       EXPECT_EQ(all, "");
+    }
+    if (c.warning_count >= 0) {
+      EXPECT_EQ(sight.warnings.size(), static_cast<size_t>(c.warning_count)) << all;
     }
   }
 }
