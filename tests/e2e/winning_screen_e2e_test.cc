@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "record/config_record.h"
@@ -375,6 +376,48 @@ TEST_F(WinningScreenE2eTest, TheDoorDrawsTheScreenForTheLuckyCallerAlone) {
   EXPECT_EQ(session.Cell(1, 1).background, 0);
   EXPECT_EQ(ReadRecord().TotalCalls, 100);
   EXPECT_EQ(board.List(), before);
+}
+
+// The door draws the preview's cells, in each terminal's own colours and
+// charset: what the caller sees is what the sysop previewed.
+TEST_F(WinningScreenE2eTest, TheDoorsScreenIsThePreviewsCellForCell) {
+  struct Case {
+    const char* term;
+    const char* charset;  // empty: the terminal's own
+  };
+  const Case cases[] = {{"xterm", ""}, {"linux", ""}, {"xterm", "VELLAMORINTH_CHARSET=cp437"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.charset);
+    std::vector<std::string> extra = {"VELLAMORINTH_SHOW=door"};
+    if (*c.charset) extra.push_back(c.charset);
+    auto cells = [](const PtySession& session) {
+      std::vector<std::tuple<char32_t, int, int>> all;
+      for (int row = 1; row <= 24; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+          PtySession::CellInfo cell = session.Cell(row, column);
+          all.emplace_back(cell.character, cell.foreground, cell.background);
+        }
+      }
+      return all;
+    };
+    WriteRecord(99, 100);
+    SessionOptions preview_options = Run(extra);
+    preview_options.program = VELLA_SYSOP_BINARY;
+    preview_options.args = {"preview"};
+    preview_options.term = c.term;
+    PtySession preview(preview_options);
+    ASSERT_TRUE(preview.WaitForExit());
+    ASSERT_EQ(preview.ExitStatus(), 0);
+
+    SessionOptions door_options = Run(extra);
+    door_options.term = c.term;
+    PtySession door(door_options);
+    ASSERT_TRUE(door.WaitForText(20, 9, "Bottom line 6"));
+    ASSERT_TRUE(WaitForRawMode(door));  // all drawn: waiting for the key
+    EXPECT_EQ(cells(door), cells(preview));
+    door.Send("x");
+    ASSERT_TRUE(door.WaitForExit());
+  }
 }
 
 TEST_F(WinningScreenE2eTest, TheDoorsScreenWaitsNoLongerThanTheSettingSays) {
