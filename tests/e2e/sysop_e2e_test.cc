@@ -1239,35 +1239,66 @@ TEST_F(SysopTest, AChangeOfFormatWhileTheScreenIsUp) {
 }
 
 // hook: the board's own place for the run, and a wrapper that a shell runs
-// as it stands, the settings of this environment in it, quoted.
+// as it stands, the settings of this environment in it, quoted: run for the
+// lucky call, it counts it and logs the removal where the setting says.
 TEST_F(SysopTest, HookPrintsTheBoardsStepsAndAWrapperThatRuns) {
-  WriteRecord(ReadyRecord());
+  ConfigRecord record = ReadyRecord();
+  record.TotalCalls = record.LuckyCall - 1;
   struct Case {
     const char* board;
     const char* hook;
+    const char* never;  // the pre-login screens it names; empty: none
   };
   const Case cases[] = {
-      {"wwiv", "LOGON_CMD in wwiv.ini"},    {"synchronet", "\"Execute on Event\" set to Logon"},
-      {"mystic", "after login1 to login9"}, {"enigma", "a door menu"},
-      {"wildcat", "the logon batch file"},
+      {"wwiv", "LOGON_CMD in wwiv.ini", "welcome"},
+      {"synchronet", "\"Execute on Event\" set to Logon", "answer, banner"},
+      {"mystic", "after login1 to login9", ""},
+      {"enigma", "a door menu", ""},
+      {"wildcat", "the logon batch file", ""},
   };
+  const std::string log = (dir / "it's here.log").string();
+  std::string program_directory = VELLA_BINARY;
+  program_directory.erase(program_directory.rfind('/'));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.board);
-    PlainRun hook = Sysop({"hook"}, {std::string("VELLAMORINTH_BOARD=") + c.board,
-                                     "VELLAMORINTH_LOG=/srv/it's here/log"});
+    WriteRecord(record);
+    PlainRun hook =
+        Sysop({"hook"}, {std::string("VELLAMORINTH_BOARD=") + c.board, "VELLAMORINTH_LOG=" + log});
     EXPECT_EQ(hook.exit_status, 0) << hook.errors;
     EXPECT_NE(hook.output.find(c.hook), std::string::npos) << hook.output;
+    size_t never = hook.output.find("  never use          ");
+    if (*c.never) {
+      EXPECT_NE(hook.output.find("  never use          "s + c.never + ": shown before login"),
+                std::string::npos)
+          << hook.output;
+    } else {
+      EXPECT_EQ(never, std::string::npos) << hook.output;
+    }
     size_t script = hook.output.find("#!/bin/sh\n");
     ASSERT_NE(script, std::string::npos) << hook.output;
-    dir.Write("lucky", hook.output.substr(script));
     std::string wrapper = hook.output.substr(script);
-    EXPECT_NE(wrapper.find("export VELLAMORINTH_LOG='/srv/it'\\''s here/log'\n"), std::string::npos)
+    dir.Write("lucky", wrapper);
+    EXPECT_NE(wrapper.find("export VELLAMORINTH_LOG='" + dir.path() + "/it'\\''s here.log'\n"),
+              std::string::npos)
         << wrapper;
     EXPECT_NE(wrapper.find("export VELLAMORINTH_BOARD='" + std::string(c.board) + "'\n"),
               std::string::npos);
-    PlainRun syntax = RunWithoutTerminal(
-        {.args = {"-n", (dir / "lucky").string()}, .program = "/bin/sh", .clean_env = true});
-    EXPECT_EQ(syntax.exit_status, 0) << syntax.errors;
+
+    // From anywhere, with only the program on its PATH.
+    std::string logged = dir.Exists("it's here.log") ? dir.Read("it's here.log") : "";
+    PlainRun run = RunWithoutTerminal({.args = {(dir / "lucky").string()},
+                                       .cwd = "/",
+                                       .env = {"PATH=" + program_directory + ":/usr/bin:/bin"},
+                                       .program = "/bin/sh",
+                                       .clean_env = true});
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(RecordInFile(dir.Read(kRecord)).TotalCalls, record.LuckyCall);
+    ASSERT_TRUE(dir.Exists("it's here.log"));
+    std::string log_now = dir.Read("it's here.log");
+    ASSERT_GT(log_now.size(), logged.size());
+    EXPECT_NE(log_now.substr(logged.size()).find("call " + std::to_string(record.LuckyCall) + ": "),
+              std::string::npos)
+        << log_now;
   }
 }
 
