@@ -206,5 +206,34 @@ TEST(BoardFamilyE2eTest, TheWriterWritesWhatCheckForesawAndTheLuckyCallRemovesIt
   }
 }
 
+// The sysop's change that takes the screen down takes its twin with it.
+TEST(BoardFamilyE2eTest, ASetThatTakesTheScreenDownTakesItsTwin) {
+  TempDir drive;
+  drive.MakeDirectory("work");
+  drive.MakeDirectory("enigma/art");
+  drive.Write("enigma/art/WELCOME1.ANS", "the board's own\r\n");
+  ConfigRecord record;
+  record.DisplayDir = "C:\\ENIGMA\\ART";
+  record.HelloName = "WELCOME";
+  record.TotalCalls = 98;
+  record.LuckyCall = 100;
+  drive.Write(RecordPath("work"), RecordFileBytes(record));
+  const std::set<std::string> before = drive.List();
+  PlainRunOptions options{
+      .cwd = drive / "work",
+      .env = {"VELLAMORINTH_DRIVE_C=" + drive.path(), "VELLAMORINTH_BOARD=enigma"},
+      .program = VELLA_BINARY,
+      .clean_env = true,
+      .input = "x"};
+  EXPECT_EQ(RunWithoutTerminal(options).exit_status, 0);
+  ASSERT_TRUE(drive.Exists("enigma/art/WELCOME.utf8ans"));
+  options.program = VELLA_SYSOP_BINARY;
+  options.args = {"set", "--force", "hello-name=LOGON"};
+  PlainRun set = RunWithoutTerminal(options);
+  EXPECT_EQ(set.exit_status, 0) << set.errors;
+  EXPECT_NE(set.output.find("UTF-8 twin removed"), std::string::npos) << set.output;
+  EXPECT_EQ(drive.List(), before);
+}
+
 }  // namespace
 }  // namespace vella::testing
