@@ -82,20 +82,22 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
 
   if (!host::Reads(row, settings.display_format))
     sight.warnings.push_back(
-        std::string(row.title) + " does not read the " +
-        std::string(host::DisplayFormatName(settings.display_format)) +
-        " form: its callers would see the codes as text; set VELLAMORINTH_DISPLAY_FORMAT=" +
-        std::string(host::DisplayFormatName(row.format)) + " or leave it unset");
+        {std::string(row.title) + " does not read the " +
+             std::string(host::DisplayFormatName(settings.display_format)) +
+             " form: its callers would see the codes as text",
+         "set VELLAMORINTH_DISPLAY_FORMAT=" + std::string(host::DisplayFormatName(row.format)) +
+             " or leave it unset"});
   if (host::IsPreLoginScreen(row, hello))
-    sight.warnings.push_back(hello + " is a screen " + std::string(row.title) +
-                             " shows before login, to every connection, bots included: "
-                             "whoever connects first sees the winning screen, not the lucky "
-                             "caller; pick " +
-                             std::string(row.hello_name));
+    sight.warnings.push_back({hello + " is a screen " + std::string(row.title) +
+                                  " shows before login, to every connection, bots included: "
+                                  "whoever connects first sees the winning screen, not the "
+                                  "lucky caller",
+                              "pick " + std::string(row.hello_name)});
   std::string wanted = host::NewDisplayName(row, hello, extension);
   if (row.exact_case && name != wanted)
-    sight.warnings.push_back(std::string(row.title) + " looks for " + wanted +
-                             " in exactly that case: rename " + sight.ours + " to " + wanted);
+    sight.warnings.push_back(
+        {std::string(row.title) + " looks for " + wanted + " in exactly that case",
+         "rename " + sight.ours + " to " + wanted});
 
   // The folders as they will be once the screen (and its twin) is written.
   std::vector<FolderListing> folders = Folders(row, directory);
@@ -114,10 +116,9 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
     // The writer leaves a twin of the board's own alone.
     if (host::EntryExists(twin) &&
         host::ReadRegularFile(host::Place{{}, twin}, bytes.size() + 1) != bytes) {
-      sight.warnings.push_back(twin +
-                               " is the board's own: the writer leaves it, and a UTF-8 "
-                               "caller is shown it instead of the winning screen; move it "
-                               "away, or set VELLAMORINTH_SHOW=door");
+      sight.warnings.push_back({twin + " is the board's own: the writer leaves it, and a UTF-8 "
+                                       "caller is shown it instead of the winning screen",
+                                "move it away, or set VELLAMORINTH_SHOW=door"});
       own_twin = twin;
       twin_name.clear();
     } else {
@@ -162,27 +163,27 @@ Foresight ForeseeDisplay(const ConfigRecord& record, const host::BoardSettings& 
   }
   for (const auto& [path, who] : instead) {
     if (path == own_twin && who.size() == 1) continue;  // said above
-    sight.warnings.push_back(Joined(who) + (who.size() > 1 ? " are" : " is") + " shown " + path +
-                             " instead of the winning screen " + sight.ours +
-                             ": remove or rename it, pick a hello name " + std::string(row.title) +
-                             " shows alone, or set VELLAMORINTH_SHOW=door");
+    sight.warnings.push_back({Joined(who) + (who.size() > 1 ? " are" : " is") + " shown " + path +
+                                  " instead of the winning screen " + sight.ours,
+                              "remove or rename it, pick a hello name " + std::string(row.title) +
+                                  " shows alone, or set VELLAMORINTH_SHOW=door"});
   }
   for (const auto& [others, who] : beside)
-    sight.warnings.push_back(std::string(row.title) + " shows " + Joined(who) + " one of " +
-                             std::to_string(others.size() + 1) +
-                             " files at random, the winning screen 1 time in " +
-                             std::to_string(others.size() + 1) + ": remove or rename " +
-                             Joined(others) + ", or set VELLAMORINTH_SHOW=door");
+    sight.warnings.push_back(
+        {std::string(row.title) + " shows " + Joined(who) + " one of " +
+             std::to_string(others.size() + 1) + " files at random, the winning screen 1 time in " +
+             std::to_string(others.size() + 1),
+         "remove or rename " + Joined(others) + ", or set VELLAMORINTH_SHOW=door"});
   if (!shown_none.empty())
-    sight.warnings.push_back(Joined(shown_none) + (shown_none.size() > 1 ? " are" : " is") +
-                             " shown no file of " + hello + " on " + std::string(row.title) +
-                             ", the winning screen neither: set VELLAMORINTH_SHOW=door to show "
-                             "it to every lucky caller");
+    sight.warnings.push_back({Joined(shown_none) + (shown_none.size() > 1 ? " are" : " is") +
+                                  " shown no file of " + hello + " on " + std::string(row.title) +
+                                  ", the winning screen neither",
+                              "set VELLAMORINTH_SHOW=door to show it to every lucky caller"});
   for (const auto& [path, who] : for_some)
-    sight.warnings.push_back("the callers of " + path.substr(0, path.rfind('/')) +
-                             " (a language's or a theme's folder) are shown " + path +
-                             " instead of the winning screen: remove or rename it, or set "
-                             "VELLAMORINTH_SHOW=door");
+    sight.warnings.push_back({"the callers of " + path.substr(0, path.rfind('/')) +
+                                  " (a language's or a theme's folder) are shown " + path +
+                                  " instead of the winning screen",
+                              "remove or rename it, or set VELLAMORINTH_SHOW=door"});
   return sight;
 }
 

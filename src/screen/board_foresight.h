@@ -13,15 +13,20 @@
 
 namespace vella {
 
+// What would keep the lucky caller from the screen, or show it to someone
+// else, naming the file; and what to do about it.
+struct BoardWarning {
+  std::string what;
+  std::string advice;
+};
+
 struct Foresight {
   std::string ours;                 // the display file's host path, as the writer writes it
   std::optional<std::string> twin;  // the UTF-8 twin's, where the board shows one first
   // Host paths of what an ANSI, a plain and a UTF-8 caller are shown once
   // the screen is up: one of them at random where several.
   std::vector<std::string> ansi, plain, utf8;
-  // What would keep the lucky caller from the screen, or show it to someone
-  // else: each names the file and what to do.
-  std::vector<std::string> warnings;
+  std::vector<BoardWarning> warnings;
 };
 
 // Fails (general kind) where the display file cannot be named.

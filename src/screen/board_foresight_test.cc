@@ -61,7 +61,7 @@ TEST(BoardForesightTest, WhatEachBoardShowsOnceTheScreenIsUp) {
        "wwiv/gfiles/LOGON.ANS",
        {"wwiv/gfiles/logon.msg"},
        {"wwiv/gfiles/logon.msg"},
-       {"WWIV looks for logon.ans in exactly that case: rename "}},
+       {"WWIV looks for logon.ans in exactly that case; rename "}},
       {"wwiv: welcome.0 wins, and welcome is before login",
        "wwiv",
        "",
@@ -101,7 +101,7 @@ TEST(BoardForesightTest, WhatEachBoardShowsOnceTheScreenIsUp) {
        "mystic/themes/default/text/login9.ans",
        {"mystic/themes/default/text/login9.1.ans", "mystic/themes/default/text/login9.ans"},
        {},
-       {"Mystic shows an ANSI caller one of 2 files at random, the winning screen 1 time in 2: "
+       {"Mystic shows an ANSI caller one of 2 files at random, the winning screen 1 time in 2; "
         "remove or rename ",
         "login9.1.ans, or set VELLAMORINTH_SHOW=door",
         "a caller without ANSI is shown no file of login9"}},
@@ -152,7 +152,10 @@ TEST(BoardForesightTest, WhatEachBoardShowsOnceTheScreenIsUp) {
     EXPECT_EQ(sight.ansi, paths(c.ansi));
     EXPECT_EQ(sight.plain, paths(c.plain));
     std::string all;
-    for (const std::string& warning : sight.warnings) all += warning + "\n";
+    for (const BoardWarning& warning : sight.warnings) {
+      EXPECT_FALSE(warning.advice.empty()) << warning.what;
+      all += warning.what + "; " + warning.advice + "\n";
+    }
     for (const char* piece : c.warnings) EXPECT_NE(all.find(piece), std::string::npos) << piece;
     if (c.warnings.empty()) {
       EXPECT_EQ(all, "");

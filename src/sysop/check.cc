@@ -456,8 +456,8 @@ void CheckBoardShows(const ConfigRecord& record, const host::BoardSettings& sett
                       ShownWords(sight.ansi) + ", a plain caller " + ShownWords(sight.plain);
   if (sight.twin) shown += ", a UTF-8 caller " + ShownWords(sight.utf8);
   findings.push_back(sight.warnings.empty() ? Ok(shown + "; " + way) : Warning(shown + "; " + way));
-  for (const std::string& warning : sight.warnings)
-    findings.push_back(Warning(VisibleHost(warning)));
+  for (const BoardWarning& warning : sight.warnings)
+    findings.push_back(Warning(VisibleHost(warning.what), VisibleHost(warning.advice)));
 }
 
 // What each check is given: the board's settings, and the record when it

@@ -126,7 +126,7 @@ TEST(BoardFamilyE2eTest, TheWriterWritesWhatCheckForesawAndTheLuckyCallRemovesIt
        {"mystic/themes/default/text/login9.ans"},
        "an ANSI caller one of @/mystic/themes/default/text/login9.1.ans and "
        "@/mystic/themes/default/text/login9.ans at random",
-       "the winning screen 1 time in 2: remove or rename "
+       "the winning screen 1 time in 2; remove or rename "
        "@/mystic/themes/default/text/login9.1.ans"},
       {"enigma: the theme's folder, and the UTF-8 twin written",
        "enigma",
