@@ -446,5 +446,25 @@ TEST_F(WinningScreenE2eTest, BothWritesTheFileAndDrawsTheScreenAtTheLuckyCall) {
   EXPECT_FALSE(board.Exists("bbs/disp/HELLO1.BBS"));
 }
 
+// The lucky caller's key wait holds the record for nobody: a call on another
+// line meanwhile is counted at once.
+TEST_F(WinningScreenE2eTest, TheDrawnScreensKeyWaitHoldsUpNoOtherCall) {
+  for (const char* show : {"door", "both"}) {
+    SCOPED_TRACE(show);
+    WriteRecord(99, 100);
+    board.Write(TestBoard::kScreen, WinningScreenBytes(board.ReadRecord(), DisplayFormat::kAt));
+    std::string setting = std::string("VELLAMORINTH_SHOW=") + show;
+    PtySession lucky(Run({setting}));
+    ASSERT_TRUE(lucky.WaitForText(1, 6, "Vellamorinth V2.0"));
+    ASSERT_TRUE(WaitForRawMode(lucky));
+    PlainRun other = RunWithoutTerminal(board.Plain("", {setting, "VELLAMORINTH_LOCK_SECONDS=1"}));
+    EXPECT_EQ(other.exit_status, 0);
+    EXPECT_EQ(ReadRecord().TotalCalls, 101);
+    EXPECT_EQ(lucky.ExitStatus(), -1);  // still waiting for its caller's key
+    lucky.Send("x");
+    ASSERT_TRUE(lucky.WaitForExit());
+  }
+}
+
 }  // namespace
 }  // namespace vella::testing
