@@ -19,6 +19,33 @@ std::string ShellQuoted(std::string_view text) {
   return out + "'";
 }
 
+// `text` after `first` ("  2. "), in lines of at most 78 columns, the
+// later ones indented as far as the first's text.
+std::string Step(std::string_view first, std::string_view text) {
+  constexpr size_t kColumns = 78;
+  std::string out(first), indent(first.size(), ' ');
+  size_t column = first.size();
+  bool line_start = true;
+  while (!text.empty()) {
+    size_t blank = text.find(' ');
+    std::string_view word = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    if (!line_start && column + 1 + word.size() > kColumns) {
+      out += "\n" + indent;
+      column = indent.size();
+      line_start = true;
+    }
+    if (!line_start) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    line_start = false;
+  }
+  return out + "\n";
+}
+
 bool HasSetting(std::string_view name) {
   for (const host::BoardSetting& setting : host::kBoardSettings) {
     if (setting.name == name) return true;
@@ -46,23 +73,25 @@ int HookCommand(const Options&, const Context& context) {
 
   std::string out =
       "For " + std::string(row.title) + " (VELLAMORINTH_BOARD=" + std::string(row.name) + "):\n";
-  out += "  display directory  " + std::string(row.display_directory) + "\n";
-  out += "  hello name         " + std::string(row.hello_name) + "\n";
-  out += "  format             " + std::string(host::DisplayFormatName(settings.display_format)) +
-         " (." + host::NewDisplayName(row, "", host::DisplayExtension(settings)).substr(1) + ")" +
-         (row.utf8_twin.empty() ? "" : ", and a UTF-8 twin ." + std::string(row.utf8_twin)) + "\n";
-  out += "  VELLAMORINTH_SHOW  " + std::string(host::ShowWayName(settings.show)) + "; " +
-         std::string(row.name) + " suits " + std::string(row.suits) + "\n";
-  if (!row.pre_login.empty()) {
-    std::string names = WordList(row.pre_login, ", ");
-    out += "  never use          " + names +
-           ": shown before login, to every connection, bots included\n";
-  }
+  out += Step("  display directory  ", row.display_directory);
+  out += Step("  hello name         ", row.hello_name);
+  out +=
+      Step("  format             ",
+           std::string(host::DisplayFormatName(settings.display_format)) + " (." +
+               host::NewDisplayName(row, "", host::DisplayExtension(settings)).substr(1) + ")" +
+               (row.utf8_twin.empty() ? "" : ", and a UTF-8 twin ." + std::string(row.utf8_twin)));
+  out +=
+      Step("  VELLAMORINTH_SHOW  ", std::string(host::ShowWayName(settings.show)) + "; " +
+                                        std::string(row.name) + " suits " + std::string(row.suits));
+  if (!row.pre_login.empty())
+    out += Step("  never use          ", WordList(row.pre_login, ", ") +
+                                             ": shown before login, to every connection, bots "
+                                             "included");
   out += "\nSteps:\n";
   out +=
       "  1. Save the wrapper below as an executable file, such as /srv/bbs/bin/lucky\n"
       "     (chmod 755 it).\n";
-  out += "  2. Hook it in: " + std::string(row.hook) + ".\n";
+  out += Step("  2. ", "Hook it in: " + std::string(row.hook) + ".");
   if (drop_file) {
     out +=
         row.hook_arguments.empty()

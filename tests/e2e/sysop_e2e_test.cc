@@ -1276,6 +1276,9 @@ TEST_F(SysopTest, HookPrintsTheBoardsStepsAndAWrapperThatRuns) {
     }
     size_t script = hook.output.find("#!/bin/sh\n");
     ASSERT_NE(script, std::string::npos) << hook.output;
+    // The steps fit a terminal's 80 columns.
+    std::istringstream steps(hook.output.substr(0, script));
+    for (std::string line; std::getline(steps, line);) EXPECT_LE(line.size(), 78u) << line;
     std::string wrapper = hook.output.substr(script);
     dir.Write("lucky", wrapper);
     EXPECT_NE(wrapper.find("export VELLAMORINTH_LOG='" + dir.path() + "/it'\\''s here.log'\n"),
