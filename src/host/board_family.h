@@ -66,9 +66,7 @@ struct BoardFamilyRow {
   std::span<const std::string_view> pre_login;
 };
 
-constexpr unsigned FormatBit(DisplayFormat format) {
-  return 1u << static_cast<unsigned>(format);
-}
+constexpr unsigned FormatBit(DisplayFormat format) { return 1u << static_cast<unsigned>(format); }
 inline constexpr unsigned kEveryFormat =
     FormatBit(DisplayFormat::kAt) | FormatBit(DisplayFormat::kAnsi) |
     FormatBit(DisplayFormat::kCtrlA) | FormatBit(DisplayFormat::kPlain);

@@ -313,8 +313,8 @@ TEST_F(WinningScreenTest, TheUtf8TwinGoesUpAndAwayWithTheScreen) {
     }
     Config.TotalCalls = 100;
     RemoveWinningScreen();
-    EXPECT_EQ(disk.List(), boards_own ? (std::set<std::string>{"disp", twin})
-                                      : (std::set<std::string>{"disp"}));
+    EXPECT_EQ(disk.List(),
+              boards_own ? (std::set<std::string>{"disp", twin}) : (std::set<std::string>{"disp"}));
     Config.TotalCalls = 99;
   }
 }
