@@ -210,6 +210,17 @@ static_assert([] {
   return true;
 }());
 
+// What the board setting takes, in the settings' table; every row's name is
+// in it.
+inline constexpr std::string_view kBoardFamilyChoices =
+    "generic, wildcat, synchronet, mystic, enigma or wwiv";
+static_assert([] {
+  for (const BoardFamilyRow& row : kBoardFamilies) {
+    if (kBoardFamilyChoices.find(row.name) == std::string_view::npos) return false;
+  }
+  return true;
+}());
+
 inline const BoardFamilyRow& FamilyRow(BoardFamily family) {
   return kBoardFamilies[static_cast<size_t>(family)];
 }

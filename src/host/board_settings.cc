@@ -195,7 +195,7 @@ const std::array<BoardSetting, 9> kBoardSettings = {{
      [](const BoardSettings& s, char) {
        return std::optional(std::string(FamilyRow(s.board).name));
      },
-     "board", "generic, wildcat, synchronet, mystic, enigma or wwiv",
+     "board", kBoardFamilyChoices,
      [](const BoardSettings& s) { return std::string(FamilyRow(s.board).name); }},
     {"VELLAMORINTH_SHOW", "file", false, false, Show,
      [](const BoardSettings& s, char) { return std::optional(std::string(ShowWayName(s.show))); },
