@@ -137,6 +137,17 @@ TEST(BoardFamilyE2eTest, TheWriterWritesWhatCheckForesawAndTheLuckyCallRemovesIt
        "an ANSI caller @/enigma/art/themes/luciano/WELCOME.ANS, a plain caller "
        "@/enigma/art/themes/luciano/WELCOME.ANS",
        ""},
+      {"enigma: the board's own screen kept, the twin written beside it and both taken down",
+       "enigma",
+       "C:\\ENIGMA\\ART\\THEMES\\LUCIANO",
+       "welcome",
+       {"enigma/art/themes/luciano/WELCOME.ANS"},
+       {"work/VELLA-M.kept", "work/VELLA-M.kept/WELCOME.ANS",
+        "enigma/art/themes/luciano/welcome.utf8ans"},
+       "an ANSI caller @/enigma/art/themes/luciano/WELCOME.ANS, a plain caller "
+       "@/enigma/art/themes/luciano/WELCOME.ANS, a UTF-8 caller "
+       "@/enigma/art/themes/luciano/welcome.utf8ans",
+       ""},
       {"enigma: a numbered variant of another art type at random",
        "enigma",
        "C:\\ENIGMA\\ART\\THEMES\\LUCIANO",
