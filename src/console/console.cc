@@ -20,7 +20,19 @@ Console::Console(host::Terminal& terminal)
 
 void Console::Flush() {
   if (!asked_cursor_style_ && renderer_.SetsShape(state_)) AskCursorStyle();
+  TakeCursorStyle();
   renderer_.Flush(state_);
+}
+
+void Console::Finish() {
+  TakeCursorStyle();
+  renderer_.Finish(state_);
+}
+
+// An answer may come late, among keys: it counts from when it is in.
+void Console::TakeCursorStyle() {
+  if (const std::optional<int>& style = keyboard_.replies().cursor_style)
+    renderer_.TerminalsCursorStyle(*style);
 }
 
 // The cursor's style is given back at the end as the terminal reports it:
@@ -33,38 +45,27 @@ void Console::AskCursorStyle() {
   if (!host::FamilyRow(profile.family).answers_cursor_style || !profile.keyboard_is_terminal)
     return;
   // Answers come as input: in raw mode they are neither echoed nor held
-  // back until a line ends.
+  // back until a line ends. The keyboard takes them out of the keys from
+  // now on, also those that come after the wait below.
   terminal_.EnterRawMode();
+  keyboard_.ExpectReplies();
   terminal_.Write(kAskCursorStyle);
   // Nearly always answered within a millisecond; over a slow line later.
   constexpr host::milliseconds kPatience(300);
   host::Clock::time_point deadline = terminal_.Now() + kPatience;
-  std::string bytes;
-  TerminalReplies replies;
   for (;;) {
-    TakeReplies(bytes, replies);
+    Beep(keyboard_.Decode(terminal_.Now(), false));
     host::Clock::time_point now = terminal_.Now();
-    if (replies.attributes || now >= deadline) break;
+    if (keyboard_.replies().attributes || now >= deadline) break;
+    std::string bytes;
     host::ReadStatus status =
         terminal_.Read(bytes, std::chrono::ceil<host::milliseconds>(deadline - now));
+    if (!bytes.empty()) keyboard_.Receive(bytes, terminal_.Now());
     if (status == host::ReadStatus::kEnd) break;
     if (status == host::ReadStatus::kInterrupted) AttendToSignals();
   }
-  replies_due_ = !replies.attributes;
-  if (replies.cursor_style) renderer_.TerminalsCursorStyle(*replies.cursor_style);
-  // Keys typed meanwhile are keys.
-  if (!bytes.empty()) {
-    keyboard_.Receive(bytes, terminal_.Now());
-    keys_while_asking_ = true;
-  }
-}
-
-void Console::TakeLateReplies(std::string& bytes) {
-  if (!replies_due_) return;
-  TerminalReplies replies;
-  TakeReplies(bytes, replies);
-  if (replies.cursor_style) renderer_.TerminalsCursorStyle(*replies.cursor_style);
-  if (replies.attributes) replies_due_ = false;
+  // Keys typed meanwhile are keys, there already.
+  keys_while_asking_ = !keyboard_.Empty();
 }
 
 void Console::Sound(Tone tone, host::Clock::duration length) {
@@ -89,7 +90,6 @@ void Console::Pause(host::milliseconds duration) {
 host::ReadStatus Console::ReadInput(std::optional<host::milliseconds> timeout) {
   std::string bytes;
   host::ReadStatus status = Attended([&] { return terminal_.Read(bytes, timeout); });
-  TakeLateReplies(bytes);
   if (!bytes.empty()) keyboard_.Receive(bytes, terminal_.Now());
   return status;
 }

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "console/console_state.h"
 #include "console/keyboard_buffer.h"
 #include "console/renderer.h"
-#include "console/console_state.h"
 #include "host/terminal.h"
 
 namespace vella {
@@ -33,7 +33,7 @@ class Console {
   // cursor's shape, asks the terminal for its own.
   void Flush();
   // The run's last output: cursor where the model has it, visible again.
-  void Finish() { renderer_.Finish(state_); }
+  void Finish();
   // The terminal shows something we did not draw: redraw it all next time.
   void Invalidate() { renderer_.Invalidate(); }
   // Another program has just written to the terminal: keep what it wrote.
@@ -78,8 +78,8 @@ class Console {
   host::ReadStatus Attended(Wait wait);
   void AttendToSignals();
   void AskCursorStyle();
-  // Takes the terminal's answers out of `bytes` while they may still come.
-  void TakeLateReplies(std::string& bytes);
+  // The cursor style the terminal reported, once it has.
+  void TakeCursorStyle();
 
   ConsoleState state_;
   host::Terminal& terminal_;
@@ -88,7 +88,6 @@ class Console {
   std::optional<host::Clock::time_point> tone_end_;
   Renderer renderer_;
   bool asked_cursor_style_ = false;
-  bool replies_due_ = false;        // asked, and not all answers are in
   bool keys_while_asking_ = false;  // keys came with the answers: no wait for them
 };
 

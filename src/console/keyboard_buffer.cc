@@ -16,6 +16,21 @@ unsigned KeyboardBuffer::Decode(host::Clock::time_point now, bool input_ended) {
   unsigned dropped = 0;
   while (!undecoded_.empty()) {
     milliseconds waited = input_ended ? kEscapeTimeout : Waited(now);
+    if (expects_replies_) {
+      FrontReply reply = ScanReply(undecoded_, replies_);
+      if (reply.scan == ReplyScan::kWhole || reply.scan == ReplyScan::kBroken) {
+        undecoded_.erase(0, reply.length);
+        continue;
+      }
+      // The rest of an answer may come however late; at the input's end
+      // it is the terminal's bytes still.
+      if (reply.scan == ReplyScan::kIncomplete) {
+        if (input_ended) undecoded_.clear();
+        break;
+      }
+      // Told from a key as a sequence's start is.
+      if (reply.scan == ReplyScan::kMaybe && waited < kEscapeTimeout) break;
+    }
     DecodedKey key = decoder_.Decode(undecoded_, waited);
     if (key.consumed == 0) break;
     undecoded_.erase(0, key.consumed);
@@ -26,7 +41,7 @@ unsigned KeyboardBuffer::Decode(host::Clock::time_point now, bool input_ended) {
 }
 
 std::optional<milliseconds> KeyboardBuffer::UntilComplete(host::Clock::time_point now) const {
-  if (undecoded_.empty()) return std::nullopt;
+  if (undecoded_.empty() || HoldsAnAnswerOnly()) return std::nullopt;
   return std::max(milliseconds(0), kEscapeTimeout - Waited(now));
 }
 
@@ -49,6 +64,11 @@ void KeyboardBuffer::Clear() {
   undecoded_.clear();
   keys_.clear();
   scan_code_pending_ = false;
+}
+
+bool KeyboardBuffer::HoldsAnAnswerOnly() const {
+  TerminalReplies ignored;
+  return expects_replies_ && ScanReply(undecoded_, ignored).scan == ReplyScan::kIncomplete;
 }
 
 milliseconds KeyboardBuffer::Waited(host::Clock::time_point now) const {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/output.h"
 #include "console/pc_keys.h"
@@ -117,6 +119,86 @@ TEST_F(KeyboardTest, TermChoosesTheKeyTable) {
   ConsoleScope rxvt_scope(rxvt_console);
   rxvt.Type("\x1b[23~");
   EXPECT_EQ(ReadKey(), "\0T"s);  // Shift-F1, where xterm has F11
+}
+
+// The terminal's answers to the cursor style's question, however they
+// arrive, are never keys, and the keys around them are all kept.
+TEST_F(KeyboardTest, TheTerminalsAnswersAreNeverKeys) {
+  const std::string style = "\x1bP1$r2 q\x1b\\";
+  const std::string attributes = "\x1b[?64;1;22c";
+  struct Chunk {
+    std::string bytes;
+    milliseconds after;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Chunk> input;
+    std::string keys;
+    std::optional<int> style;
+  };
+  const Case cases[] = {
+      {"in time",
+       {{"ab" + style + attributes, milliseconds(0)}, {"c\r", milliseconds(5)}},
+       "abc\r",
+       2},
+      {"late, split across reads",
+       {{"ab", milliseconds(0)},
+        {"\x1bP1$r2", milliseconds(400)},
+        {" q\x1b\\" + attributes + "c\r", milliseconds(1000)}},
+       "abc\r",
+       2},
+      {"the attributes split at the deadline",
+       {{"ab" + style + "\x1b[?6", milliseconds(0)},
+        {"4;1;22c", milliseconds(400)},
+        {"c\r", milliseconds(5)}},
+       "abc\r",
+       2},
+      {"answered twice",
+       {{"ab" + style + attributes, milliseconds(0)},
+        {style + attributes + "c\r", milliseconds(5)}},
+       "abc\r",
+       2},
+      {"unterminated",
+       {{"ab\x1bP1$r2 q" + attributes, milliseconds(0)}, {"c\r", milliseconds(5)}},
+       "abc\r",
+       std::nullopt},
+      {"unterminated, keys right after it",
+       {{"ab\x1bP1$r2 q", milliseconds(0)}, {"c\r", milliseconds(400)}},
+       "abc\r",
+       std::nullopt},
+      {"split after its Escape",
+       {{"ab\x1b", milliseconds(0)}, {"P1$r2 q\x1b\\c\r", milliseconds(10)}},
+       "abc\r",
+       2},
+      {"the Escape key is a key still",
+       {{"a\x1b", milliseconds(0)}, {"b\r", milliseconds(400)}},
+       "a\x1b"
+       "b\r",
+       std::nullopt},
+      {"Alt and P is a key still",
+       {{"a\x1bP", milliseconds(0)}, {"b\r", milliseconds(400)}},
+       "a\0\x19"
+       "b\r"s,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::FakeTerminal tty;
+    tty.profile.keyboard_is_terminal = true;
+    Console shaped(tty);
+    ConsoleScope in_use(shaped);
+    shaped.state().shape = CursorShape{6, 7};
+    shaped.state().cursor_visible = true;
+    shaped.state().touched = true;
+    for (const Chunk& chunk : c.input) tty.Type(chunk.bytes, chunk.after);
+    std::string keys;
+    while (keys.empty() || keys.back() != '\r') keys += WaitChar();
+    EXPECT_EQ(tty.output.find(kAskCursorStyle), 0u);
+    EXPECT_EQ(keys, c.keys);
+    shaped.Finish();
+    EXPECT_TRUE(tty.output.ends_with("\x1b[" + std::to_string(c.style.value_or(0)) + " q"))
+        << testing::PrintToString(tty.output);
+  }
 }
 
 }  // namespace

@@ -12,13 +12,18 @@
 namespace vella::host {
 namespace {
 
-void Read(const char* const* environment, std::string_view directory, BoardSettings& settings) {
+void ReadEnvironment(const char* const* environment, BoardSettings& settings) {
   for (; *environment != nullptr; ++environment) {
     // Told apart by the first letter, before measuring it (PATH is long).
     if ((*environment)[0] != 'V') continue;
     std::string_view entry = *environment;
     if (entry.starts_with("VELLAMORINTH_")) TakeEnvironmentEntry(entry, settings);
   }
+}
+
+void ReadUnguarded(const char* const* environment, std::string_view directory,
+                   BoardSettings& settings) {
+  ReadEnvironment(environment, settings);
   // Nearly always absent: one failed open, and nothing built for it.
   std::string joined =
       directory.empty() ? std::string() : JoinPath(std::string(directory), kBoardSettingsFile);
@@ -26,7 +31,25 @@ void Read(const char* const* environment, std::string_view directory, BoardSetti
   OpenOutcome outcome;
   File file = TryOpenRegularFile(path, O_RDONLY, 0, outcome);
   if (outcome == OpenOutcome::kRefused && errno == ENOENT) return;
-  TakeSettingsFile(outcome, file, path, settings);
+  TakeSettingsFile(outcome, file, settings);
+}
+
+// Nothing the reading meets ends a program, memory the system refuses
+// included: what could not be read is the defaults, and a problem says so.
+void Read(const char* const* environment, std::string_view directory, BoardSettings& settings) {
+  try {
+    ReadUnguarded(environment, directory, settings);
+  } catch (const std::exception& failure) {
+    settings = BoardSettings();
+    try {
+      std::string problem = std::string("the board's settings cannot be read (") + failure.what() +
+                            "); only the environment's settings are used";
+      ReadEnvironment(environment, settings);
+      settings.problems.push_back(std::move(problem));
+    } catch (const std::exception&) {
+      settings = BoardSettings();
+    }
+  }
 }
 
 // Made on first use and never destroyed: nothing to do for it when the

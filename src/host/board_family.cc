@@ -47,7 +47,8 @@ std::vector<std::string> InFolder(const BoardFamilyRow& row, const std::string& 
     if (!found.empty()) return found;
   }
   for (std::string_view extension : order) {
-    std::string dot_extension = "." + std::string(extension);
+    std::string dot_extension = ".";  // appended: a literal before it warns (-Wrestrict)
+    dot_extension.append(extension);
     for (const std::string& entry : entries) {
       add_if(Same(row, entry, base + dot_extension), entry);
       if (row.variants & kNumberedNames)

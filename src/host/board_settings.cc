@@ -222,8 +222,7 @@ void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings) {
   Take(settings, name, value, {SettingSource::kEnvironment});
 }
 
-void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
-                      BoardSettings& settings) {
+void TakeSettingsFile(OpenOutcome outcome, const File& file, BoardSettings& settings) {
   if (outcome != OpenOutcome::kOpened) {
     settings.problems.push_back(std::string(kBoardSettingsFile) +
                                 (outcome == OpenOutcome::kNotRegular
@@ -234,7 +233,7 @@ void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
   }
   std::string text;
   try {
-    text = file.ReadAll(path);
+    text = file.ReadAll("the board's settings", kSettingLinesLimit);
   } catch (const Failure& failure) {
     settings.problems.push_back(std::string(failure.what()) +
                                 "; only the environment's settings are used");

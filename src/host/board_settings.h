@@ -103,8 +103,7 @@ std::vector<std::string> SettingProblems(const BoardSettings& settings);
 // The reading's steps (host/board.h takes them): an environment entry that
 // starts with VELLAMORINTH_, and the settings file as its opening went.
 void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings);
-void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
-                      BoardSettings& settings);
+void TakeSettingsFile(OpenOutcome outcome, const File& file, BoardSettings& settings);
 
 // The name a line of the settings file sets, the blanks around it dropped
 // as the reading drops them; empty for a blank line, a comment and a line

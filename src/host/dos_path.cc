@@ -61,7 +61,7 @@ Place HostPlace(std::string_view dos_name) {
     on_drive = true;
     dos_name.remove_prefix(2);
   } else if (!dos_name.empty() && IsSeparator(dos_name[0])) {
-    place.path = "/";
+    place.path.push_back('/');
   }
 
   std::vector<std::string_view> parts;
@@ -79,7 +79,7 @@ Place HostPlace(std::string_view dos_name) {
     std::string entry = FindEntry(place.Joined(), part).value_or(std::string(part));
     place.path = JoinPath(place.path, entry);
   }
-  if (place.path.empty()) place.path = ".";
+  if (place.path.empty()) place.path.push_back('.');
   return place;
 }
 

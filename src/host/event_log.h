@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ std::string EventLine(std::string_view event, time_t when, pid_t pid);
 // setting, or when the log is not a regular file this user can write,
 // nothing happens: the log never changes what the run does.
 void LogEvent(std::string_view event);
+
+// Why a run could not append to the log `name` as LogEvent opens it, found
+// without writing to it or making it: none when it can.
+std::optional<std::string> LogProblem(const std::string& name);
 
 }  // namespace vella::host
 

@@ -6,6 +6,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -99,6 +103,47 @@ TEST(EventLogTest, AppendsToARegularFileAndOtherwiseDoesNothing) {
   close(fifo_reader);
   close(pipe_ends[0]);
   close(pipe_ends[1]);
+}
+
+// check tells what the run would meet: a line is appended exactly where no
+// problem is told, and telling it makes and writes nothing.
+TEST(EventLogTest, LogProblemTellsWhatTheRunMeets) {
+  TempDir dir;
+  dir.Write("events.log", "");
+  dir.Write("locked.log", "");
+  dir.MakeImmutable("locked.log");
+  dir.MakeDirectory("a directory");
+  dir.MakeDirectory("locked");
+  dir.MakeImmutable("locked");
+  dir.Write("a file", "");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    std::optional<std::string> problem;
+  };
+  const Case cases[] = {
+      {"events.log", std::nullopt},
+      {"new.log", std::nullopt},
+      {"a directory", "it is a directory"},
+      {"fifo", "it is not a regular file"},
+      {"locked.log", "Operation not permitted"},
+      {"missing/events.log", "its directory " + (dir / "missing").string() + " does not exist"},
+      {"a file/events.log", "its directory " + (dir / "a file").string() + " is not a directory"},
+      {"locked/events.log",
+       "it cannot be made in " + (dir / "locked").string() + ": " + std::strerror(EPERM)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir / c.name;
+    std::set<std::string> before = dir.List();
+    EXPECT_EQ(LogProblem(path), c.problem);
+    EXPECT_EQ(dir.List(), before);
+    ScopedBoardSettings set({"VELLAMORINTH_LOG=" + path});
+    LogEvent("logged");
+    bool appended =
+        std::filesystem::is_regular_file(path) && dir.Read(c.name).ends_with("]: logged\n");
+    EXPECT_EQ(appended, !c.problem.has_value());
+  }
 }
 
 }  // namespace

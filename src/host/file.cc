@@ -47,11 +47,15 @@ size_t File::ReadAt(std::span<uint8_t> buffer, off_t offset, std::string_view wh
   return done;
 }
 
-std::string File::ReadAll(std::string_view what) const {
+std::string File::ReadAll(std::string_view what, size_t limit) const {
   std::string text;
   uint8_t buffer[4096];
-  while (size_t n = ReadAt(buffer, static_cast<off_t>(text.size()), what))
+  while (size_t n = ReadAt(buffer, static_cast<off_t>(text.size()), what)) {
+    if (n > limit - text.size())
+      FailAt("cannot read " + std::string(what), path_,
+             "it is longer than the " + std::to_string(limit) + " bytes such a file may hold");
     text.append(reinterpret_cast<const char*>(buffer), n);
+  }
   return text;
 }
 

@@ -36,8 +36,10 @@ class File {
   // system's reason when the system refuses.
   // Reads up to buffer.size() bytes from `offset`; fewer at the end of the file.
   size_t ReadAt(std::span<uint8_t> buffer, off_t offset, std::string_view what) const;
-  // The whole file, from its first byte to its end.
-  std::string ReadAll(std::string_view what) const;
+  // The whole file, from its first byte to its end, when it holds at most
+  // `limit` bytes: a longer one fails, read no further, so that no file
+  // makes a run read (and hold in memory) without end.
+  std::string ReadAll(std::string_view what, size_t limit) const;
   // Writes every byte at `offset`: a short write (full disk) is a failure.
   void WriteAt(std::span<const uint8_t> bytes, off_t offset, std::string_view what) const;
   // Puts the data on disk.

@@ -55,7 +55,7 @@ FileAt LookAtFile(const Place& place, std::string_view what) {
                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC),
             parent.path);
   if (!file.is_open()) FailAt("cannot read " + std::string(what), parent.path, errno);
-  at.bytes = file.ReadAll(what);
+  at.bytes = file.ReadAll(what, kLookedAtFileLimit);
   at.kind = FileAt::Kind::kRegular;
   return at;
 }

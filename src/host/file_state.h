@@ -5,6 +5,7 @@
 #ifndef VELLA_HOST_FILE_STATE_H_
 #define VELLA_HOST_FILE_STATE_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,9 +30,13 @@ struct FileAt {
   std::string name{};  // the entry's own name in its directory
 };
 
-// The file at `place`. Fails, naming `what`, the path and why, when a
-// regular file stands there that cannot be read, or the directory cannot be
-// looked into.
+// The most LookAtFile reads of a file: far more than any screen a board
+// shows, so that no file there makes a run hold it all in memory.
+inline constexpr size_t kLookedAtFileLimit = 4 * 1024 * 1024;
+
+// The file at `place`, a regular one read whole. Fails, naming `what`, the path and why, when a
+// regular file stands there that cannot be read or is longer than
+// kLookedAtFileLimit, or the directory cannot be looked into.
 FileAt LookAtFile(const Place& place, std::string_view what);
 
 // Empties the regular file at `place` where it stands (a link is not

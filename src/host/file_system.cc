@@ -1,5 +1,8 @@
 #include "host/file_system.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,6 +92,18 @@ std::optional<Mount> MountOf(const std::string& path) {
   std::string table = ReadWhole("/proc/self/mountinfo");
   if (table.empty()) return std::nullopt;
   return MountHolding(table, real.string());
+}
+
+std::optional<FreeSpace> FreeSpaceAt(const std::string& path) {
+  struct statvfs status {};
+  if (statvfs(path.c_str(), &status) != 0) return std::nullopt;
+  // What root may take beyond the others is root's alone.
+  bool root = geteuid() == 0;
+  FreeSpace free;
+  free.bytes = static_cast<uint64_t>(root ? status.f_bfree : status.f_bavail) * status.f_frsize;
+  free.files = status.f_files == 0 ? ~uint64_t{0} : root ? status.f_ffree : status.f_favail;
+  free.block = status.f_frsize;
+  return free;
 }
 
 std::optional<bool> GlusterDirectIo(const std::string& mount_point, const std::string& proc) {

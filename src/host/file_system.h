@@ -4,6 +4,7 @@
 #ifndef VELLA_HOST_FILE_SYSTEM_H_
 #define VELLA_HOST_FILE_SYSTEM_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,14 @@ std::optional<Mount> MountHolding(std::string_view mountinfo, std::string_view p
 // The same for an existing file or directory, from /proc/self/mountinfo; no
 // value when either cannot be read.
 std::optional<Mount> MountOf(const std::string& path);
+
+// What the file system holding `path` has left for this user.
+struct FreeSpace {
+  uint64_t bytes = 0;
+  uint64_t files = 0;  // files it may still make; ~0 where it keeps no count
+  uint64_t block = 0;  // the size of the block a growing file takes
+};
+std::optional<FreeSpace> FreeSpaceAt(const std::string& path);
 
 // Whether the GlusterFS client serving `mount_point` passes reads and writes
 // straight to the servers (direct-io-mode=enable), from that client

@@ -74,7 +74,7 @@ int OpenParentDirectory(const Place& place, std::string& name) {
     errno = EISDIR;
     return -1;
   }
-  if (directory.empty()) directory = ".";
+  if (directory.empty()) directory.push_back('.');
   if (place.root.empty()) return open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   File root(open(place.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   return root.is_open() ? OpenDirectoryBeneath(root.fd(), directory) : -1;

@@ -1,6 +1,7 @@
 #include "host/process.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "host/failure.h"
+#include "host/file.h"
 #include "host/signals.h"
 
 extern char** environ;
@@ -83,15 +85,48 @@ std::optional<ProcessEnd> StartAndWait(const std::string& path,
   return ProcessEnd{.exit_status = WEXITSTATUS(status)};
 }
 
-std::optional<std::string> StartProblem(const std::string& path) {
+namespace {
+
+// The kernel reads this much of a program to tell its format, and follows a
+// script's interpreter this many times.
+constexpr size_t kFormatBytes = 256;
+constexpr int kInterpreterDepth = 4;
+
+std::optional<std::string> StartProblem(const std::string& path, int depth) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0)
     return errno == ENOENT ? "it does not exist" : std::string(std::strerror(errno));
   if (S_ISDIR(status.st_mode)) return "it is a directory";
   if (!S_ISREG(status.st_mode)) return "it is not a regular file";
   if (access(path.c_str(), X_OK) != 0) return "it is not executable";
+  // Its format, as the kernel tells it: a file that cannot be read here may
+  // still be started, and is taken for one.
+  File file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.is_open()) return std::nullopt;
+  char start[kFormatBytes];
+  ssize_t length = pread(file.fd(), start, sizeof start, 0);
+  if (length < 0) return std::nullopt;
+  std::string_view head(start, static_cast<size_t>(length));
+  if (head.starts_with("\x7f"
+                       "ELF"))
+    return std::nullopt;
+  if (!head.starts_with("#!"))
+    return "it is neither a program nor a script with a #! line: the system cannot start it";
+  std::string_view line = head.substr(2, head.find('\n') - 2);
+  size_t begin = line.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return "its #! line names no interpreter";
+  line.remove_prefix(begin);
+  std::string interpreter(line.substr(0, line.find_first_of(" \t\r")));
+  if (depth == kInterpreterDepth)
+    return "its interpreters are scripts more than " + std::to_string(kInterpreterDepth) + " deep";
+  if (std::optional<std::string> problem = StartProblem(interpreter, depth + 1))
+    return "its interpreter " + interpreter + " cannot be started: " + *problem;
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::string> StartProblem(const std::string& path) { return StartProblem(path, 0); }
 
 std::optional<std::string> FindProgram(const std::string& name, const char* search_path) {
   if (name.empty()) return std::nullopt;

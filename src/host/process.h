@@ -26,12 +26,15 @@ struct ProcessEnd {
 std::optional<ProcessEnd> StartAndWait(const std::string& path, std::vector<std::string> arguments);
 
 // Why StartAndWait could not start `path`, told before trying: it does not
-// exist, is a directory, is not executable. None when it can be started.
+// exist, is a directory, is not executable, is neither a program (ELF) nor
+// a script (#!) the system starts, or its script's interpreter cannot be
+// started. None when it can be started.
 std::optional<std::string> StartProblem(const std::string& path);
 
 // `name` as the shell finds a program: itself when it holds a "/", otherwise
-// the first executable of that name in a directory of `search_path` (PATH's
-// value, read at the program's start; null when unset). None without.
+// the first of that name in a directory of `search_path` (PATH's value, read
+// at the program's start; null when unset) that StartProblem passes. None
+// without.
 std::optional<std::string> FindProgram(const std::string& name, const char* search_path);
 
 }  // namespace vella::host

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "host/failure.h"
@@ -63,6 +65,59 @@ TEST(ProcessTest, AnEndThatCannotBeLearnedIsAFailureNotAnExitOfZero) {
   }
   sigaction(SIGCHLD, &before, nullptr);
   ResetSignalDispositions();
+}
+
+// What the kernel would refuse, told before the lucky call tries: a script
+// whose interpreter is missing, a file with the run bit in no format the
+// kernel starts. What it does start is no problem.
+TEST(ProcessTest, StartProblemTellsWhatTheSystemCannotStart) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string contents;  // of an executable file; empty: the path below as it is
+    std::string path;
+    std::optional<std::string> problem;
+  };
+  const Case cases[] = {
+      {"a program", "", "/bin/true", std::nullopt},
+      {"a shell script", "#!/bin/sh\nexit 0\n", "", std::nullopt},
+      {"a script with blanks and an argument", "#!  /bin/sh -e\n", "", std::nullopt},
+      {"a script of a script", "#!" + (dir / "script-of-sh").string() + "\n", "", std::nullopt},
+      {"missing", "", (dir / "nothing").string(), "it does not exist"},
+      {"a directory", "", dir.path(), "it is a directory"},
+      {"a missing interpreter", "#!/nonexistent/sh\n", "",
+       "its interpreter /nonexistent/sh cannot be started: it does not exist"},
+      {"an interpreter that is no program", "#!" + (dir / "text").string() + "\n", "",
+       "its interpreter " + (dir / "text").string() +
+           " cannot be started: it is neither a program nor a script with a #! line: the "
+           "system cannot start it"},
+      {"no interpreter named", "#!\n", "", "its #! line names no interpreter"},
+      {"text with the run bit", "del %1\r\n", "",
+       "it is neither a program nor a script with a #! line: the system cannot start it"},
+      {"an empty file with the run bit", "\n", "",
+       "it is neither a program nor a script with a #! line: the system cannot start it"},
+  };
+  dir.Write("script-of-sh", "#!/bin/sh\n");
+  dir.Write("text", "echo\n");
+  chmod((dir / "script-of-sh").c_str(), 0755);
+  chmod((dir / "text").c_str(), 0755);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = c.path;
+    if (path.empty()) {
+      path = dir / "program";
+      dir.Write("program", c.contents);
+      chmod(path.c_str(), 0755);
+    }
+    EXPECT_EQ(StartProblem(path), c.problem);
+    // What it says is what starting it finds.
+    if (!c.problem) {
+      std::optional<ProcessEnd> end = StartAndWait(path, {path});
+      ASSERT_TRUE(end.has_value()) << std::strerror(errno);
+    } else if (c.path.empty()) {
+      EXPECT_FALSE(StartAndWait(path, {path}).has_value());
+    }
+  }
 }
 
 }  // namespace

@@ -20,14 +20,19 @@ bool IsDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// Appended piece by piece: a literal put before a string is inserted at its
+// front, which g++ 12 takes for a copy that may overlap (-Wrestrict).
 std::string TemporaryName(std::string_view name, int attempt) {
-  return "." + std::string(name) + "." + std::to_string(getpid()) + "." + std::to_string(attempt) +
-         ".tmp";
+  std::string temporary = ".";
+  temporary.append(name).append(".").append(std::to_string(getpid()));
+  temporary.append(".").append(std::to_string(attempt)).append(".tmp");
+  return temporary;
 }
 
 // ".<name>.<pid>.<attempt>.tmp"
 bool IsTemporaryName(std::string_view entry, std::string_view name) {
-  std::string prefix = "." + std::string(name) + ".";
+  std::string prefix = ".";
+  prefix.append(name).append(".");
   constexpr std::string_view kSuffix = ".tmp";
   if (entry.size() <= prefix.size() + kSuffix.size() || !entry.starts_with(prefix) ||
       !entry.ends_with(kSuffix))

@@ -3,6 +3,7 @@
 #ifndef VELLA_HOST_SETTING_LINES_H_
 #define VELLA_HOST_SETTING_LINES_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ struct SettingLine {
   std::string_view name;                              // the blanks around it left out
   std::string_view value;                             // trailing blanks left out, except with kKept
 };
+
+// The most a file of such lines is read to: a settings file holds a few
+// dozen of them, and a longer one is no settings file.
+inline constexpr size_t kSettingLinesLimit = 64 * 1024;
 
 SettingLine ReadSettingLine(std::string_view line, ValueBlanks blanks, int number = 1);
 // Every line of `text`, in order.

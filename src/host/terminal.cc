@@ -67,6 +67,10 @@ ReadStatus PosixTerminal::Read(std::string& out, std::optional<milliseconds> tim
     input_ended_ = true;
     return ReadStatus::kEnd;
   }
+  // Typed before raw mode, an Enter was made a line feed: it is an Enter.
+  for (ssize_t i = 0; i < n && typed_in_cooked_mode_ > 0; ++i, --typed_in_cooked_mode_) {
+    if (buffer[i] == '\n') buffer[i] = '\r';
+  }
   out.append(buffer, static_cast<size_t>(n));
   return ReadStatus::kData;
 }
@@ -112,6 +116,13 @@ void PosixTerminal::EnterRawMode() {
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   raw_mode_ = mode;
+  // What was typed ahead went through the modes before: with ICRNL, each
+  // Enter in it is a line feed now. In canonical mode the count ends at the
+  // last line end, after which nothing was translated.
+  int typed = 0;
+  bool translated = (saved_mode_->c_iflag & (ICRNL | IGNCR | INLCR)) == ICRNL;
+  typed_in_cooked_mode_ =
+      translated && ioctl(input_fd_, FIONREAD, &typed) == 0 ? static_cast<size_t>(typed) : 0;
   // TCSANOW keeps what was typed ahead.
   tcsetattr(input_fd_, TCSANOW, &mode);
 }

@@ -98,6 +98,9 @@ class PosixTerminal final : public Terminal {
   TerminalProfile profile_;
   std::optional<termios> saved_mode_;  // set while raw mode is in force
   termios raw_mode_{};
+  // Of the input still to be read, how much came in before raw mode, when
+  // the terminal turned CR into LF.
+  size_t typed_in_cooked_mode_ = 0;
 };
 
 }  // namespace vella::host

@@ -22,7 +22,33 @@ void LockRecord(const host::File& file, host::LockType type,
   host::LockRange(file, 0, static_cast<off_t>(kRecordSize), termination, kWhat, type);
 }
 
+// The record under a name that stands in the directory, never made new: a
+// link there must lead to it.
+host::File OpenExisting(const std::string& name, int flags) {
+  host::OpenOutcome outcome;
+  host::File file = host::TryOpenRegularFile(name, flags, 0, outcome);
+  if (outcome == host::OpenOutcome::kOpened) return file;
+  // A FIFO or a device in the record's place would make open or read wait.
+  if (outcome == host::OpenOutcome::kNotRegular)
+    FailAt("cannot use " + std::string(kWhat), name, "not a regular file");
+  int error = errno;
+  if (std::optional<std::string> target = DanglingLinkTarget(name))
+    FailAt("cannot open " + std::string(kWhat), name,
+           "a link to " + *target + ", which does not exist");
+  FailAt("cannot open " + std::string(kWhat), name, error);
+}
+
 }  // namespace
+
+std::optional<std::string> DanglingLinkTarget(const std::string& name) {
+  struct stat status {};
+  if (lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;
+  if (stat(name.c_str(), &status) == 0 || errno != ENOENT) return std::nullopt;
+  char target[PATH_MAX];
+  ssize_t length = readlink(name.c_str(), target, sizeof target);
+  if (length < 0) return std::nullopt;
+  return std::string(target, static_cast<size_t>(length));
+}
 
 std::optional<std::string> FindConfigFile() { return host::FindEntry("", kConfigFileName); }
 
@@ -32,8 +58,19 @@ ConfigFile ConfigFile::OpenForUpdate(host::TerminationDuringLock termination) {
   host::OpenOutcome outcome;
   host::File file = host::TryOpenRegularFile(kConfigFileName, O_RDWR, 0, outcome);
   if (outcome != host::OpenOutcome::kOpened) {
-    std::string name = FindConfigFile().value_or(kConfigFileName);
-    file = host::OpenRegularFile(name, O_RDWR | O_CREAT, 0666, kWhat);
+    // Made new only where no name stands: through a link that leads nowhere
+    // (a share not mounted) a new record would count apart from the board.
+    if (std::optional<std::string> name = FindConfigFile()) {
+      file = OpenExisting(*name, O_RDWR);
+    } else {
+      file = host::TryOpenRegularFile(kConfigFileName, O_RDWR | O_CREAT | O_EXCL, 0666, outcome);
+      // Another run made it first, or a link took the name meanwhile.
+      if (outcome == host::OpenOutcome::kRefused && errno == EEXIST) {
+        file = OpenExisting(kConfigFileName, O_RDWR);
+      } else if (outcome != host::OpenOutcome::kOpened) {
+        FailAt("cannot open " + std::string(kWhat), kConfigFileName, errno);
+      }
+    }
   }
   LockRecord(file, host::LockType::kWrite, termination);
   return ConfigFile(std::move(file));
@@ -48,13 +85,7 @@ ConfigFile ConfigFile::OpenForReading() {
                       (getcwd(here, sizeof here) != nullptr ? here : "this directory"),
                   "vellamorinth SETUP or vellamorinth-sysop set makes one");
   }
-  host::OpenOutcome outcome;
-  host::File file = host::TryOpenRegularFile(*name, O_RDONLY, 0, outcome);
-  if (outcome == host::OpenOutcome::kRefused)
-    FailAt("cannot open " + std::string(kWhat), *name, errno);
-  // A FIFO or a device in the record's place would make open or read wait.
-  if (outcome == host::OpenOutcome::kNotRegular)
-    FailAt("cannot use " + std::string(kWhat), *name, "not a regular file");
+  host::File file = OpenExisting(*name, O_RDONLY);
   LockRecord(file, host::LockType::kShared, host::TerminationDuringLock::kEndsTheWait);
   return ConfigFile(std::move(file));
 }

@@ -18,6 +18,14 @@ inline constexpr char kConfigFileName[] = "VELLA-M.dat";
 // letters, as a file copied from a DOS disk keeps them. None when neither
 // exists.
 std::optional<std::string> FindConfigFile();
+// Where `name` leads when it is a link that leads to no file (a share that
+// is not mounted); no value otherwise.
+std::optional<std::string> DanglingLinkTarget(const std::string& name);
+
+// Why the next counted run could not make the record here, or grow a short
+// one to its 496 bytes, for want of space or of a file on its file system
+// (as this user); none when it could, or the record is whole.
+std::optional<std::string> RecordSpaceProblem();
 
 // The record file, open and locked. Several lines of a board run the
 // program at once: the lock on record 1 makes each run's read, change and
@@ -27,7 +35,8 @@ std::optional<std::string> FindConfigFile();
 class ConfigFile {
  public:
   // For reading and writing, created empty when missing (it may be reached
-  // through a link but must be a regular file), record 1 locked against
+  // through a link but must be a regular file, and a link that leads to no
+  // file is a failure naming both), record 1 locked against
   // every other run. While another run holds it this waits, within the lock
   // limit; a termination signal ends the wait or lets it go on, as asked.
   static ConfigFile OpenForUpdate(

@@ -104,6 +104,39 @@ TEST_F(ConfigFileTest, OnlyARegularFileIsTheRecord) {
   EXPECT_EQ(dir.Read(testing::RecordPath("elsewhere")), testing::RecordFileBytes(shared));
 }
 
+// A link that leads to no file (a share not mounted) is never followed to
+// make a record: that would count apart from the board's.
+TEST_F(ConfigFileTest, ALinkToNothingFailsNamingBoth) {
+  std::filesystem::create_directory(dir / "mnt-shared");
+  std::filesystem::create_symlink("mnt-shared/VELLA-M.dat", dir / kConfigFileName);
+  const std::string expected = "cannot open the record " + (dir / kConfigFileName).string() +
+                               ": a link to mnt-shared/VELLA-M.dat, which does not exist";
+  EXPECT_EQ(std::string(FailureOf(Open).what()), expected);
+  EXPECT_EQ(std::string(FailureOf([] { ConfigFile::OpenForReading(); }).what()), expected);
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "mnt-shared"));
+  EXPECT_EQ(DanglingLinkTarget(kConfigFileName), "mnt-shared/VELLA-M.dat");
+  // In other letters, as a record copied from DOS is named.
+  std::filesystem::rename(dir / kConfigFileName, dir / "vella-m.DAT");
+  EXPECT_NE(std::string(FailureOf(Open).what()).find("a link to mnt-shared/VELLA-M.dat"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "mnt-shared"));
+}
+
+// A new record may be read and written by whoever the umask lets: the board
+// and the companion may run as different users of one group.
+TEST_F(ConfigFileTest, ANewRecordHasTheModeTheUmaskLeaves) {
+  for (mode_t mask : {022, 002, 077}) {
+    SCOPED_TRACE(mask);
+    std::filesystem::remove(dir / kConfigFileName);
+    mode_t old = umask(mask);
+    ConfigFile::OpenForUpdate().Close();
+    umask(old);
+    struct stat status {};
+    ASSERT_EQ(stat((dir / kConfigFileName).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask);
+  }
+}
+
 TEST_F(ConfigFileTest, UnusableDirectoryEntriesFail) {
   std::filesystem::create_directory(dir / "sub");
   {

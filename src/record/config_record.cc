@@ -22,13 +22,13 @@ ConfigRecord Config;
 
 std::string RecordField::Setting(size_t index) const {
   std::string name(setting);
-  if (count > 1) name += "-" + std::to_string(index + 1);
+  if (count > 1) name.append("-").append(std::to_string(index + 1));
   return name;
 }
 
 std::string RecordField::Subject(size_t index) const {
   std::string name(subject);
-  if (count > 1) name += " " + std::to_string(index + 1);
+  if (count > 1) name.append(" ").append(std::to_string(index + 1));
   return name;
 }
 

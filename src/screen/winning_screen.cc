@@ -218,7 +218,9 @@ DisplayTokens WinningScreenTokens(const ConfigRecord& record) {
 
   auto frame_line = [&](char32_t left, char32_t right) {
     out.push_back(T::Colour(kFrameColour));
-    out.push_back(Cp437Text(U" " + std::u32string(1, left) + std::u32string(75, U'─') + right));
+    std::u32string line = U" ";
+    line.append(1, left).append(75, U'─').append(1, right);
+    out.push_back(Cp437Text(line));
     out.push_back(T::LineEnd());
   };
   frame_line(U'┌', U'┐');

@@ -11,6 +11,7 @@
 #include "host/file.h"
 #include "host/place.h"
 #include "host/replace_file.h"
+#include "host/setting_lines.h"
 
 namespace vella::sysop {
 
@@ -42,7 +43,7 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
     if (errno == ENOENT) return std::nullopt;
     Fail("cannot open " + path + ": " + std::strerror(errno));
   }
-  return file.ReadAll(path);
+  return file.ReadAll("the board's settings", host::kSettingLinesLimit);
 }
 
 void WriteBoardSetting(const std::string& path, std::string_view name, std::string_view value) {

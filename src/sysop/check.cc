@@ -15,6 +15,7 @@
 #include "host/board_family.h"
 #include "host/dos_path.h"
 #include "host/entry_lookup.h"
+#include "host/event_log.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/file_state.h"
@@ -489,6 +490,13 @@ constexpr Check kChecks[] = {
      [](const Board& board, std::vector<Finding>& findings) {
        CheckRecordSize(*board.read, findings);
      }},
+    {"a short or missing record has room on its file system to grow or be made", false,
+     [](const Board&, std::vector<Finding>& findings) {
+       if (std::optional<std::string> problem = RecordSpaceProblem())
+         findings.push_back(Problem(*problem,
+                                    "make room there: until then every counted call "
+                                    "fails"));
+     }},
     {"the lucky call is ahead of the count", true,
      [](const Board& board, std::vector<Finding>& findings) {
        findings.push_back(CheckCycle(board.read->record));
@@ -524,8 +532,22 @@ constexpr Check kChecks[] = {
        if (std::optional<FileSystemHere> here = FileSystemOf(board.read->name))
          findings.push_back(FileSystemFinding("the record", here->mount, here->direct_io, true));
      }},
-    {"COMSPEC, when set, can be started", false,
+    {"COMSPEC, when set, can be started: its program is one the system starts, and a script's "
+     "interpreter is there",
+     false,
      [](const Board&, std::vector<Finding>& findings) { findings.push_back(CheckInterpreter()); }},
+    {"VELLAMORINTH_LOG, when set, names a file the runs can append to or make", false,
+     [](const Board& board, std::vector<Finding>& findings) {
+       const std::string& log = board.settings.log;
+       if (log.empty()) return;
+       if (std::optional<std::string> problem = host::LogProblem(log)) {
+         findings.push_back(Warning("the log " + VisibleHost(log) + " cannot be written (" +
+                                        *problem + "): the runs log nothing",
+                                    "make its directory, or let the board's user write there"));
+       } else {
+         findings.push_back(Ok("the runs can append to the log " + VisibleHost(log)));
+       }
+     }},
     {"no text fills its whole field, as a cut one does; the bottom lines hold nothing a "
      "caller's terminal acts on",
      true,

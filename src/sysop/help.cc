@@ -24,7 +24,11 @@ void Flow(std::string& text, std::string_view words, size_t indent = 0) {
     size_t length = end - start;
     if (start > 0) {
       bool fits = column + 1 + length <= kHelpWidth;
-      text += fits ? std::string(" ") : "\n" + std::string(indent, ' ');
+      if (fits) {
+        text += ' ';
+      } else {
+        text.append("\n").append(indent, ' ');
+      }
       column = fits ? column + 1 : indent;
     }
     text += words.substr(start, length);
@@ -68,8 +72,11 @@ std::string Overview() {
   constexpr size_t kSummaryColumn = 25;
   for (const Command& command : Commands()) {
     std::string line = "  " + std::string(command.usage);
-    line += line.size() < kSummaryColumn - 1 ? std::string(kSummaryColumn - line.size(), ' ')
-                                             : "\n" + std::string(kSummaryColumn, ' ');
+    if (line.size() < kSummaryColumn - 1) {
+      line.append(kSummaryColumn - line.size(), ' ');
+    } else {
+      line.append("\n").append(kSummaryColumn, ' ');
+    }
     text += line + std::string(command.summary) + "\n";
   }
   text += "\nSettings, for set, get and edit:\n  ";

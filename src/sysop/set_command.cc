@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <vector>
 
 #include "host/board_settings.h"
@@ -17,6 +19,7 @@
 #include "host/letter_case.h"
 #include "host/place.h"
 #include "host/process.h"
+#include "host/setting_lines.h"
 #include "host/temporary_file.h"
 #include "record/config_file.h"
 #include "record/cycle.h"
@@ -269,6 +272,26 @@ int GetCommand(const Options& options, const Context& context) {
   return 0;
 }
 
+namespace {
+
+// The edited file as the editor left it, never through a link put in its
+// place: what that leads to is no edit of ours, and could be any file this
+// user may read.
+std::string ReadEdited(const std::string& name) {
+  constexpr char kWhat[] = "the edited settings";
+  host::OpenOutcome outcome;
+  host::File file = host::TryOpenRegularFile(name, O_RDONLY | O_NOFOLLOW, 0, outcome);
+  if (outcome == host::OpenOutcome::kRefused && errno == ELOOP)
+    FailAt(std::string("cannot read ") + kWhat, name, "the editor left a link in its place");
+  if (outcome == host::OpenOutcome::kNotRegular)
+    FailAt(std::string("cannot read ") + kWhat, name, "the editor left no regular file there");
+  if (outcome != host::OpenOutcome::kOpened)
+    FailAt(std::string("cannot read ") + kWhat, name, errno);
+  return file.ReadAll(kWhat, host::kSettingLinesLimit);
+}
+
+}  // namespace
+
 int EditCommand(const Options&, const Context& context) {
   const Printer& print = context.print;
   std::string offered = EditText(RecordOrZeros(), context.board);
@@ -278,15 +301,23 @@ int EditCommand(const Options&, const Context& context) {
   const std::string& name = settings.name();
   if (!settings.is_open()) FailAt("cannot create the settings file", name, settings.error());
   host::File& file = settings.file();
+  // The file's removal (an unlink) takes a link the editor put in its place,
+  // never what it leads to; a directory put there goes here, whole.
+  struct RemoveDirectory {
+    const std::string& name;
+    ~RemoveDirectory() {
+      std::error_code ignored;
+      if (std::filesystem::is_directory(std::filesystem::symlink_status(name, ignored)))
+        std::filesystem::remove_all(name, ignored);
+    }
+  } remove_directory{name};
   file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(offered.data()), offered.size()), 0,
                "the settings file");
   file.SyncAndClose("the settings file");
   for (;;) {
     RunEditor(name, context.environment);
     try {
-      std::vector<std::string> arguments =
-          EditedSettings(offered, host::OpenRegularFile(name, O_RDONLY, 0, "the edited settings")
-                                      .ReadAll("the edited settings"));
+      std::vector<std::string> arguments = EditedSettings(offered, ReadEdited(name));
       if (arguments.empty()) {
         print.Say("no setting changed");
         return 0;

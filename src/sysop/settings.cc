@@ -98,7 +98,9 @@ std::string Shown(const ConfigRecord& record, const Setting& setting) {
   if (setting.field->kind == FieldKind::kNumber) return SettingValue(record, setting);
   std::span<const char> field = setting.field->Text(record, setting.index);
   if (!FieldText(std::string_view(field.data(), field.size()))) return "(never set)";
-  return "\"" + SettingValue(record, setting) + "\"";
+  std::string shown = "\"";
+  shown.append(SettingValue(record, setting)).append("\"");
+  return shown;
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ std::optional<std::string_view> TextOf(std::span<const char> field) {
 std::string Shown(std::span<const char> field) {
   std::optional<std::string_view> text = TextOf(field);
   if (!text) return "(zero bytes: never set)";
-  return "\"" + VisibleCp437(*text) + "\"";
+  std::string shown = "\"";
+  shown.append(VisibleCp437(*text)).append("\"");
+  return shown;
 }
 
 std::string ShownField(const ConfigRecord& record, const RecordField& field, size_t index) {

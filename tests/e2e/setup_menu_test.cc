@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "record/config_record.h"
 #include "support/keys.h"
@@ -274,6 +275,90 @@ TEST_F(SetupMenuTest, CtrlJInTheLineEditorIsAKeyNotEnter) {
   ConfigRecord record = ReadRecord(dir_.Read(kConfigFileName));
   EXPECT_EQ(record.BottomLines[0].Text(), Field("ACD", 60));
   EXPECT_EQ(record.BottomLines[1].Text(), Blanks(60));
+}
+
+// The line editor asks the terminal for its cursor style first. However the
+// answers come (split across reads, after the wait for them, twice,
+// unterminated), they never reach the record, and the keys after them do.
+TEST_F(SetupMenuTest, TheTerminalsAnswersNeverReachTheBottomLines) {
+  const std::string style = "\x1bP1$r2 q\x1b\\";
+  const std::string attributes = "\x1b[?64;1;22c";
+  enum class Then { kGoOn, kAfterTheWait, kOnceRead };
+  struct Step {
+    std::string bytes;
+    Then then;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    const char* given_back;
+  };
+  const Case cases[] = {
+      {"late, split across two reads",
+       {{"", Then::kAfterTheWait},
+        {"\x1bP1$r2", Then::kOnceRead},
+        {" q\x1b\\" + attributes, Then::kOnceRead}},
+       "\x1b[2 q"},
+      {"the attributes split at the wait's end",
+       {{style + "\x1b[?6", Then::kAfterTheWait},
+        {"", Then::kOnceRead},
+        {"2;22c", Then::kOnceRead}},
+       "\x1b[2 q"},
+      {"answered twice",
+       {{style + attributes, Then::kOnceRead}, {style + attributes, Then::kOnceRead}},
+       "\x1b[2 q"},
+      {"unterminated", {{"\x1bP1$r2 q" + attributes, Then::kOnceRead}}, "\x1b[0 q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    AnswerSettings();
+    session_->Send("y");
+    ASSERT_TRUE(PumpUntil(*session_, [&] {
+      return session_->RawOutput().find("\x1bP$q q\x1b\\\x1b[c") != std::string::npos;
+    }));
+    for (const Step& step : c.steps) {
+      uint64_t read = session_->BytesRead();
+      session_->Send(step.bytes);
+      if (step.then == Then::kOnceRead) {
+        ASSERT_TRUE(session_->WaitUntilRead(read, step.bytes.size()));
+      } else if (step.then == Then::kAfterTheWait) {
+        // The editor's own cursor shows once the wait for the answers is over.
+        ASSERT_TRUE(PumpUntil(*session_, [&] {
+          return session_->oracle().CursorShape() == CursorShapeKind::kUnderline;
+        }));
+      }
+    }
+    session_->Send("one\r\r\r\r\r\r");
+    ASSERT_TRUE(session_->WaitForExit());
+    EXPECT_EQ(session_->ExitStatus(), 0);
+    ConfigRecord record = ReadRecord(dir_.Read(kConfigFileName));
+    EXPECT_EQ(record.BottomLines[0].Text(), Field("ONE", 60));
+    for (size_t i = 1; i < 6; ++i) EXPECT_EQ(record.BottomLines[i].Text(), Blanks(60)) << i;
+    const std::string& out = session_->RawOutput();
+    size_t last_style = out.rfind(" q");
+    ASSERT_GE(last_style, 3u);
+    EXPECT_EQ(out.substr(last_style - 3, 5), c.given_back);
+  }
+}
+
+// Typed before the run takes the terminal, the answers went through its
+// cooked mode, which made each Enter a line feed: still each an Enter.
+TEST_F(SetupMenuTest, AnswersTypedAheadAnswerEachTheirQuestion) {
+  session_.emplace(SessionOptions{.args = {"setup"},
+                                  .cwd = dir_.path(),
+                                  .typed_ahead = "Board\rSysop\r7\r9\rd:\\\rHI\ryone\r\r\r\r\r\r"});
+  ASSERT_TRUE(session_->WaitForExit());
+  EXPECT_EQ(session_->ExitStatus(), 0);
+  ConfigRecord record = ReadRecord(dir_.Read(kConfigFileName));
+  EXPECT_EQ(record.BbsName.Text(), Field("Board", 40));
+  EXPECT_EQ(record.SysopName.Text(), Field("Sysop", 40));
+  EXPECT_EQ(record.TotalCalls, 7);
+  EXPECT_EQ(record.LuckyCall, 9);
+  EXPECT_EQ(record.DisplayDir.Text(), Field("d:\\", 40));
+  EXPECT_EQ(record.HelloName.Text(), Field("HI", 8));
+  EXPECT_EQ(record.BottomLines[0].Text(), Field("ONE", 60));
+  for (size_t i = 1; i < 6; ++i) EXPECT_EQ(record.BottomLines[i].Text(), Blanks(60)) << i;
 }
 
 TEST_F(SetupMenuTest, PipedSetupWorksWithoutATerminal) {

@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -282,6 +284,44 @@ TEST_F(SignalTest, TerminationWhileWaitingForTheRecordEndsAtOnceCountingNothing)
     ExpectTerminalPutBack(s);
     std::cout << t.name << " while waiting for the record: ended "
               << std::chrono::duration_cast<milliseconds>(took).count() << " ms after it\n";
+  }
+}
+
+// The writer has counted the call one below the lucky one: a termination
+// must not end its wait for the record's lock, or the prize is lost. It
+// writes the screen once the lock is free, then ends by the signal.
+TEST_F(SignalTest, TerminationDoesNotEndTheWritersWaitForTheRecord) {
+  for (bool in_the_wait : {false, true}) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) +
+                   (in_the_wait ? " during the lock wait" : " in the pause"));
+      WriteRecord(98, 100);
+      std::filesystem::remove(board / TestBoard::kScreen);
+      PtySession s(Options());
+      ASSERT_TRUE(s.WaitForText(10, 15, kWinningMessage));
+      HeldLock lock(board.RecordFile(), 0, kRecordLockLength);
+      auto in_lock_wait = [&] {
+        std::optional<BlockedCall> call = BlockedIn(s.pid());
+        return call && WaitingForLock(*call);
+      };
+      if (in_the_wait) {
+        ASSERT_TRUE(WaitForRawMode(s));
+        s.Send("x");  // ends the pause
+        ASSERT_TRUE(WaitUntilBlocked(s, WaitingForLock, "the writer waiting for the record"));
+      }
+      s.Signal(signal);
+      // Taken in the pause, it is the run's to act on; in the wait, held back.
+      ASSERT_TRUE(PumpUntil(s, [&] {
+        return s.WaitForExit(milliseconds(0)) ||
+               (in_lock_wait() && (!in_the_wait || HeldBack(s.pid(), signal)));
+      }));
+      EXPECT_EQ(s.ExitStatus(), -1) << "the wait ended";
+      lock.Release();
+      ASSERT_TRUE(s.WaitForExit());
+      EXPECT_EQ(s.ExitStatus(), 128 + signal);
+      EXPECT_EQ(RecordFile(), RecordFileBytes(Record(99, 100)));
+      EXPECT_EQ(board.Read(TestBoard::kScreen).size(), 1719u);
+    }
   }
 }
 

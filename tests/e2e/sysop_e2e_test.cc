@@ -315,6 +315,7 @@ TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
     int status;
     bool own_record = false;  // the case makes the record file (or its absence)
     bool lock_held = false;
+    bool shared_lock = false;  // held as a reader holds it: a counted run waits all the same
   };
   const Case cases[] = {
       {"ready", [](ConfigRecord&, TempDir&) {}, {}, "", 0},
@@ -440,7 +441,7 @@ TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
          std::filesystem::create_symlink("gone.dat", d / kRecord);
        },
        {},
-       "/VELLA-M.dat: No such file or directory; the counted runs open",
+       "/VELLA-M.dat: a link to gone.dat, which does not exist; the counted runs open",
        1,
        true},
       {"a lock held past the limit",
@@ -450,6 +451,15 @@ TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
            " for longer than the limit of 1 s",
        1,
        false,
+       true},
+      {"a reader's lock held past the limit",
+       [](ConfigRecord&, TempDir&) {},
+       {"VELLAMORINTH_LOCK_SECONDS=1"},
+       "/VELLA-M.dat: held by process " + std::to_string(getpid()) +
+           " for longer than the limit of 1 s",
+       1,
+       false,
+       true,
        true},
       {"two records in two letter cases",
        [](ConfigRecord& r, TempDir& d) { d.Write("vella-m.dat", RecordFileBytes(r)); },
@@ -539,7 +549,7 @@ TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
     if (!c.own_record) WriteRecordIn(board, record);
     std::map<std::string, std::string> before = Snapshot(board);
     std::optional<HeldLock> lock;
-    if (c.lock_held) lock.emplace(board / kRecord, 0, kRecordLockLength);
+    if (c.lock_held) lock.emplace(board / kRecord, 0, kRecordLockLength, c.shared_lock);
     PlainRun run = SysopIn(board, {"check"}, c.env);
     EXPECT_EQ(run.exit_status, c.status) << run.output << run.errors;
     EXPECT_EQ(run.errors, "");
@@ -895,6 +905,46 @@ TEST_F(SysopTest, EditAppliesTheChangedLinesOrKeepsTheFile) {
   EXPECT_EQ(dir.Read(kRecord), old);
 }
 
+// Whatever an editor leaves in the edited file's place: edit reads no link
+// (printing what it leads to would show any file this user may read), no
+// more than a settings file holds, changes nothing, and leaves nothing behind.
+TEST_F(SysopTest, EditFollowsNoLinkAndLeavesNothingBehind) {
+  WriteRecord(ReadyRecord());
+  const std::string old = dir.Read(kRecord);
+  dir.Write("secret", "lucky-call = 1\nthe first line of a secret\n");
+  struct Case {
+    const char* name;
+    std::string script;  // run with the edited file's name as $1
+    std::string error;   // what standard error says after the file's name
+  };
+  const Case cases[] = {
+      {"a link to another file", "rm \"$1\"; ln -s " + (dir / "secret").string() + " \"$1\"",
+       ": the editor left a link in its place"},
+      {"a directory", "rm \"$1\"; mkdir \"$1\"; echo x > \"$1/inside\"",
+       ": the editor left no regular file there"},
+      {"a file longer than a settings file", "head -c 70000 /dev/zero | tr '\\0' '#' > \"$1\"",
+       ": it is longer than the 65536 bytes such a file may hold"},
+      {"nothing", "rm \"$1\"", ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    dir.Write("editor.sh", c.script + "\n");
+    PlainRun run =
+        Sysop({"edit"}, {"TMPDIR=" + tmp.path(), "VISUAL=/bin/sh " + (dir / "editor.sh").string()});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_TRUE(run.errors.starts_with("vellamorinth-sysop: cannot read the edited settings " +
+                                       tmp.path() + "/vellamorinth-settings-"))
+        << run.errors;
+    EXPECT_TRUE(run.errors.ends_with(c.error + "\n")) << run.errors;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors.find("secret"), std::string::npos) << run.errors;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+    EXPECT_EQ(dir.Read(kRecord), old);
+    EXPECT_TRUE(dir.Exists("secret"));
+  }
+}
+
 TEST_F(SysopTest, SetCreatesAMissingRecordFromZeroBytes) {
   PlainRun run = Sysop({"set", "lucky-call=7"});
   EXPECT_EQ(run.exit_status, 0) << run.errors;
@@ -1238,6 +1288,32 @@ TEST_F(SysopTest, AChangeOfFormatWhileTheScreenIsUp) {
   EXPECT_EQ(check.output.find("left by a change of format"), std::string::npos) << check.output;
 }
 
+// Output that cannot be written is a failure, said on standard error: a
+// script must not take a cut or missing answer for the whole one.
+TEST_F(SysopTest, OutputThatCannotBeWrittenFails) {
+  WriteRecord(ReadyRecord());
+  for (std::vector<std::string> args : {std::vector<std::string>{"show", "--json"},
+                                        {"show"},
+                                        {"check"},
+                                        {"check", "--json"},
+                                        {"get", "total-calls"},
+                                        {"preview", "--raw"},
+                                        {"--help"},
+                                        {"--version"}}) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    EXPECT_EQ(Sysop(args).exit_status, 0);
+    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" >/dev/full", VELLA_SYSOP_BINARY});
+    PlainRun full = RunWithoutTerminal({.args = args,
+                                        .cwd = dir.path(),
+                                        .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
+                                        .program = "/bin/sh",
+                                        .clean_env = true});
+    EXPECT_EQ(full.exit_status, 1);
+    EXPECT_EQ(full.errors,
+              "vellamorinth-sysop: cannot write the output: No space left on device\n");
+  }
+}
+
 // hook: the board's own place for the run, and a wrapper that a shell runs
 // as it stands, the settings of this environment in it, quoted: run for the
 // lucky call, it counts it and logs the removal where the setting says.
@@ -1360,15 +1436,30 @@ TEST_F(SysopTest, OutputFollowsTheTerminalsCharsetAndColours) {
   WriteRecord(record);
   struct Case {
     const char* name;
-    std::string env, term;
+    std::vector<std::string> env;
+    std::string term;
     const char* bbs_name;  // as show shows it
     bool colour, utf8, ascii;
   };
+  const char* utf8_name = "Caf\xC3\xA9 \xC3\x89\xC3\xBF\xC6\x92 \xE2\x95\x94";
   const Case cases[] = {
-      {"Latin-1", "LANG=de_DE.ISO-8859-1", "xterm", "Caf\xE9 \xC9\xFF\x66 +=+", true, false, false},
-      {"C", "LANG=C", "xterm", "Cafe Eyf +=+", true, false, true},
-      {"no colour", "LANG=C.UTF-8", "dumb", "Caf\xC3\xA9 \xC3\x89\xC3\xBF\xC6\x92 \xE2\x95\x94",
-       false, true, false},
+      {"Latin-1",
+       {"LANG=de_DE.ISO-8859-1"},
+       "xterm",
+       "Caf\xE9 \xC9\xFF\x66 +=+",
+       true,
+       false,
+       false},
+      {"C", {"LANG=C"}, "xterm", "Cafe Eyf +=+", true, false, true},
+      {"no colour", {"LANG=C.UTF-8"}, "dumb", utf8_name, false, true, false},
+      // Debian sets LANGUAGE, often before LANG; TERMINFO may stand first.
+      {"names that only begin as the known ones, first",
+       {"LANGUAGE=en_US:en", "TERMINFO=/usr/share/terminfo", "LANG=C.UTF-8", "TERM=dumb"},
+       "dumb",
+       utf8_name,
+       false,
+       true,
+       false},
   };
   for (const Case& c : cases) {
     for (std::vector<std::string> args : {std::vector<std::string>{"show"},
@@ -1378,9 +1469,11 @@ TEST_F(SysopTest, OutputFollowsTheTerminalsCharsetAndColours) {
                                           {"help", "show"},
                                           {"show", "\xC3\xA9\xC2\x9B"}}) {
       SCOPED_TRACE(std::string(c.name) + ": " + args[0] + " " + args.back());
+      std::vector<std::string> env = c.env;
+      env.insert(env.begin(), "VELLAMORINTH_DRIVE_C=" + (dir / "c").string());
       PtySession session({.args = args,
                           .cwd = dir.path(),
-                          .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string(), c.env},
+                          .env = env,
                           .term = c.term,
                           .program = VELLA_SYSOP_BINARY,
                           .clean_env = true});

@@ -128,7 +128,7 @@ class SharedBoardTest : public ::testing::Test {
     if (!file.is_open()) return "";
     host::LockRange(file, 0, kRecordSize, host::TerminationDuringLock::kEndsTheWait, "the record",
                     host::LockType::kShared);
-    return file.ReadAll("the record");
+    return file.ReadAll("the record", kRecordSize);  // a longer one is a fault
   }
   int32_t TotalCallsOn(int client) const { return RecordInFile(RecordBytesOn(client)).TotalCalls; }
   // The record as it must be after `calls` counted calls: the count, and no
@@ -474,19 +474,30 @@ TEST_F(SharedBoardTest, AClientKilledLosesOnlyItsOwnCalls) {
         });
       },
       "every run to be the program"));
-  EXPECT_TRUE(WaitUntil([&] { return TotalCallsOn(kB) >= kBefore + 100; }, "100 calls counted"));
+  // Read without the lock, which would wait behind the burst's runs until
+  // they are nearly all done: a glimpse, as late as B's cache, is enough.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return RecordInFile(ReadWhole(board_[kB] / RecordPath("work"))).TotalCalls >= kBefore + 100;
+      },
+      "100 calls counted"));
   ASSERT_EQ(kill(fuse_a_, SIGKILL), 0);
   Wait(burst, start);
 
-  // Which of A's runs failed, and where: from its log, by process id.
+  // Which of A's runs failed, and where: from its log's failure lines, by
+  // process id. A run that started after the client died may first have
+  // found vellamorinth.conf unreadable: a setting line, not a failure.
   std::map<pid_t, std::string> failures;
   std::string log = LogOf(kA);
   for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
     std::string line = log.substr(at, end - at);
-    size_t open = line.find(" vellamorinth["), close = line.find("]: failure: ");
+    size_t open = line.find(" vellamorinth["), close = line.find("]: ", open);
     ASSERT_NE(open, std::string::npos) << line;
     ASSERT_NE(close, std::string::npos) << line;
-    failures[std::stoi(line.substr(open + 14, close - open - 14))] = line.substr(close + 12);
+    std::string event = line.substr(close + 3);
+    if (event.starts_with("setting: vellamorinth.conf ")) continue;
+    ASSERT_TRUE(event.starts_with("failure: ")) << line;
+    failures[std::stoi(line.substr(open + 14, close - open - 14))] = event.substr(9);
   }
   int counted_on_a = 0, counted_on_b = 0, failed = 0, failed_after_writing = 0;
   for (int i = 0; i < kRuns; ++i) {

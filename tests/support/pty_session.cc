@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -130,6 +131,19 @@ PtySession::PtySession(SessionOptions options)
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   tcgetattr(master_, &initial_mode_);
   if (const char* name = ptsname(master_)) slave_name_ = name;
+  if (!options.typed_ahead.empty() &&
+      write(master_, options.typed_ahead.data(), options.typed_ahead.size()) !=
+          static_cast<ssize_t>(options.typed_ahead.size()))
+    throw SystemError("typing ahead");
+  // The terminal takes typed bytes in a moment of its own: the program must
+  // find every line of them there.
+  if (size_t lines = options.typed_ahead.rfind('\r'); lines != std::string::npos) {
+    int queued = 0;
+    for (Clock::time_point deadline = Clock::now() + kPatience;
+         ioctl(slave, FIONREAD, &queued) == 0 && static_cast<size_t>(queued) < lines + 1 &&
+         Clock::now() < deadline;)
+      poll(nullptr, 0, 1);
+  }
   int report[2] = {-1, -1};
   if (options.job_control && pipe2(report, O_CLOEXEC) != 0) throw SystemError("pipe");
   pid_ = fork();
@@ -264,6 +278,28 @@ bool PtySession::Stopped() const {
   // "pid (name) S ...": the state follows the name's closing parenthesis.
   size_t close = line.rfind(')');
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+uint64_t PtySession::BytesRead() const {
+  std::ifstream io("/proc/" + std::to_string(program_) + "/io");
+  std::string name;
+  uint64_t value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return 0;
+}
+
+bool PtySession::WaitUntilRead(uint64_t before, size_t count, milliseconds timeout) {
+  auto waits_without_limit = [&] {
+    // "number fds count timeout ...": the timeout's address 0 for none.
+    std::ifstream call("/proc/" + std::to_string(program_) + "/syscall");
+    long number = -1;
+    std::string fds, nfds, limit;
+    return call >> number >> fds >> nfds >> limit && number == SYS_ppoll && limit == "0x0";
+  };
+  return PumpUntil(
+      *this, [&] { return BytesRead() >= before + count && waits_without_limit(); }, timeout);
 }
 
 bool PtySession::WaitUntilStopped(milliseconds timeout) {

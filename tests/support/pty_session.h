@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ struct SessionOptions {
   // the foreground, so that it can be stopped, and relays its exit status.
   // That shell ignores a hangup and passes none on.
   bool job_control = false;
+  // Typed on the keyboard before the program starts, in the terminal's
+  // first modes (cooked: an Enter becomes a line feed and is echoed).
+  std::string typed_ahead{};
 };
 
 class PtySession {
@@ -80,6 +84,13 @@ class PtySession {
   void Signal(int sig);
   // True while the program is stopped (state T in /proc).
   bool Stopped() const;
+  // How many bytes the program has read so far, from anything (rchar in
+  // /proc): for a test that must know its keys were read before it types on.
+  uint64_t BytesRead() const;
+  // Reads output until the program has read `count` bytes more than
+  // `before` (a BytesRead) and then waits for input without a time limit
+  // (in ppoll without a timeout): it has done all it does with them.
+  bool WaitUntilRead(uint64_t before, size_t count, std::chrono::milliseconds timeout = kPatience);
   // Reads output until the program has stopped or the time is up.
   bool WaitUntilStopped(std::chrono::milliseconds timeout = kPatience);
   // Writes to the terminal as another program there would (a shell while the

@@ -138,10 +138,10 @@ ScopedBoardSettings::ScopedBoardSettings(const std::vector<std::string>& entries
 
 ScopedBoardSettings::~ScopedBoardSettings() { host::UseBoardSettings(std::move(previous_)); }
 
-HeldLock::HeldLock(const fs::path& file, off_t start, off_t length)
+HeldLock::HeldLock(const fs::path& file, off_t start, off_t length, bool shared)
     : fd_(open(file.c_str(), O_RDWR | O_CLOEXEC)) {
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = shared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = start;
   lock.l_len = length;

@@ -96,7 +96,8 @@ class ScopedBoardSettings {
 // lets go of this one too.
 class HeldLock {
  public:
-  HeldLock(const std::filesystem::path& file, off_t start, off_t length);
+  // A write lock, or with `shared` a read lock, as a reader holds.
+  HeldLock(const std::filesystem::path& file, off_t start, off_t length, bool shared = false);
   ~HeldLock() { Release(); }
   HeldLock(const HeldLock&) = delete;
   HeldLock& operator=(const HeldLock&) = delete;
