@@ -22,11 +22,6 @@ std::optional<std::string> FindConfigFile();
 // is not mounted); no value otherwise.
 std::optional<std::string> DanglingLinkTarget(const std::string& name);
 
-// Why the next counted run could not make the record here, or grow a short
-// one to its 496 bytes, for want of space or of a file on its file system
-// (as this user); none when it could, or the record is whole.
-std::optional<std::string> RecordSpaceProblem();
-
 // The record file, open and locked. Several lines of a board run the
 // program at once: the lock on record 1 makes each run's read, change and
 // write one step, so no call is lost. fcntl locks belong to the process and

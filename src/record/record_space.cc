@@ -1,6 +1,8 @@
 // Apart from the record's own file: only check asks this, and the file
 // system's code it needs (std::filesystem, streams) would add their start-up
 // to every counted run's (bench/run: 600 instructions).
+#include "record/record_space.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>

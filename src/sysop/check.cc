@@ -25,6 +25,7 @@
 #include "host/replace_file.h"
 #include "host/temporary_file.h"
 #include "record/config_file.h"
+#include "record/record_space.h"
 #include "record/cycle.h"
 #include "screen/board_foresight.h"
 #include "screen/display_codes.h"
