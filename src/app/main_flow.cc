@@ -6,12 +6,14 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "host/board.h"
+#include "host/drop_file.h"
 #include "host/event_log.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
 #include "host/unwind.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
+#include "record/winners.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "setup/configuration_menu.h"
@@ -19,22 +21,70 @@
 namespace vella {
 namespace {
 
+// The lucky call's own update, under the record's lock: the next lucky call
+// where the board sets it, and the winner in the history.
+void RecordTheWin(ConfigFile& file, const host::BoardSettings& board,
+                  const host::DropFileReading* dropped) {
+  if (board.lucky_every > 0) {
+    Config.LuckyCall = WrappingAdd(Config.LuckyCall, board.lucky_every);
+    file.WriteCallCount(Config.TotalCalls, Config.LuckyCall);
+    LogCallEvent("lucky call, the next one is call " + std::to_string(Config.LuckyCall) +
+                 " (VELLAMORINTH_LUCKY_EVERY=" + std::to_string(board.lucky_every) + ")");
+  } else {
+    file.WriteCallCount(Config.TotalCalls);
+  }
+  if (dropped == nullptr) return;
+  const host::Caller* caller = dropped->caller ? &*dropped->caller : nullptr;
+  LogCallEvent("lucky call, caller " + (caller ? host::CallerText(*caller) : "unknown"));
+  try {
+    AppendWinner(WinnerNow(Config, caller));
+  } catch (const Failure& failure) {
+    LogCallEvent("winner not recorded: " + std::string(failure.what()));
+  }
+}
+
 void CountCall() {
   ClearScreen();
+  const host::BoardSettings& board = host::Board();
+  // Read before the record is locked: a slow drop file holds up no other line.
+  std::optional<host::DropFileReading> dropped;
+  if (!board.drop_file.empty()) {
+    dropped = host::ReadDropFile(board);
+    if (!dropped->caller) host::LogEvent(dropped->problem + "; the call counts without its caller");
+  }
   ConfigFile file = ConfigFile::OpenForUpdate();
   file.Read(Config);
+  if (dropped && dropped->caller) {
+    if (std::optional<std::string> why =
+            host::WhyNotCounted(*dropped->caller, Config.SysopName.Text(), board)) {
+      file.Close();  // nothing written: the record stays as it was
+      SetColor(11, 0);
+      host::LogEvent("call not counted (the count stays " + std::to_string(Config.TotalCalls) +
+                     "): " + *why);
+      host::ThrowIfTerminated();
+      return;
+    }
+  }
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
-  file.WriteCallCount(Config.TotalCalls);
+  // Decided before the lucky call moves on.
+  const bool lucky = Config.TotalCalls == Config.LuckyCall;
+  if (lucky) {
+    RecordTheWin(file, board, dropped ? &*dropped : nullptr);
+  } else {
+    file.WriteCallCount(Config.TotalCalls);
+  }
   file.Close();
   SetColor(11, 0);
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
-  if (Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1)) {
-    MakeWinningScreen();
-  } else if (Config.TotalCalls == Config.LuckyCall) {
+  if (lucky) {
     RemoveWinningScreen();
-  } else if (JustAfterTheLuckyCall(Config)) {
+  } else if (Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1)) {
+    if (dropped && dropped->caller)
+      LogCallEvent("writing call, caller " + host::CallerText(*dropped->caller));
+    MakeWinningScreen();
+  } else if (JustAfterTheLuckyCall(Config, board.lucky_every)) {
     RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
   }
   host::ThrowIfTerminated();

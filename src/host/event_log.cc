@@ -8,10 +8,8 @@
 #include "text/escape.h"
 
 namespace vella::host {
-namespace {
 
-// 2025-06-01T14:03:07+02:00
-std::string TimeStamp(time_t when) {
+std::string LocalTimeStamp(time_t when) {
   tm local{};
   char text[40];
   if (localtime_r(&when, &local) == nullptr ||
@@ -25,10 +23,8 @@ std::string TimeStamp(time_t when) {
   return stamp;
 }
 
-}  // namespace
-
 std::string EventLine(std::string_view event, time_t when, pid_t pid) {
-  std::string line = TimeStamp(when) + " vellamorinth[" + std::to_string(pid) + "]: ";
+  std::string line = LocalTimeStamp(when) + " vellamorinth[" + std::to_string(pid) + "]: ";
   for (char c : event) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte >= 0x7F) {
