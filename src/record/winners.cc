@@ -131,7 +131,7 @@ std::optional<Winner> WinnerFromLine(std::string_view line) {
 void AppendWinner(const Winner& winner, const std::string& directory) {
   std::string path = host::JoinPath(directory, kWinnersFileName);
   int fd = open(path.c_str(),
-                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                 0666);
   if (fd < 0) FailAt(std::string("cannot open ") + kWhat, path, errno);
   host::File file(fd, path);
