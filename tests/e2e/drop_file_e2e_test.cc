@@ -307,17 +307,17 @@ TEST_F(DropFileE2eTest, TwoLinesAtOnceEachWithItsOwnNodesCaller) {
   }
   for (pid_t pid : runs) EXPECT_EQ(WaitForRun(pid), 0);
   EXPECT_EQ(Record().TotalCalls, 101);
-  std::vector<std::string> history = History();
-  ASSERT_EQ(history.size(), 1u);
-  const bool alice = history[0] == "100\tThe Lucky Board\tAlice Able\talice\t1";
-  EXPECT_TRUE(alice || history[0] == "100\tThe Lucky Board\tBob Baker\tbob\t2") << history[0];
-  std::vector<std::string> lucky;
-  for (const std::string& event : Events()) {
-    if (event.find("lucky call") != std::string::npos) lucky.push_back(event);
-  }
-  EXPECT_EQ(lucky, std::vector<std::string>{alice
-                                                ? R"(call 100: lucky call, caller "Alice Able" (alias "alice", node 1))"
-                                                : R"(call 100: lucky call, caller "Bob Baker" (alias "bob", node 2))"});
+  // The run that won, by the process id its log line carries.
+  std::smatch match;
+  std::string log = board.Read("events.log");
+  ASSERT_TRUE(std::regex_search(log, match, std::regex(R"(vellamorinth\[(\d+)\]: call 100: lucky call, caller (.*)\n)")))
+      << log;
+  const bool alice = match[1].str() == std::to_string(runs[0]);
+  ASSERT_TRUE(alice || match[1].str() == std::to_string(runs[1])) << log;
+  EXPECT_EQ(match[2].str(), alice ? R"("Alice Able" (alias "alice", node 1))"
+                                  : R"("Bob Baker" (alias "bob", node 2))");
+  EXPECT_EQ(History(), std::vector<std::string>{alice ? "100\tThe Lucky Board\tAlice Able\talice\t1"
+                                                      : "100\tThe Lucky Board\tBob Baker\tbob\t2"});
 }
 
 }  // namespace
