@@ -138,7 +138,7 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
       "  \"board_settings\": {\n";
   ASSERT_EQ(run.output.substr(0, expected.size()), expected);
   const std::string tail =
-      "    \"VELLAMORINTH_DISPLAY_EXTENSION\": {\"value\": null, \"source\": "
+      "    \"VELLAMORINTH_LUCKY_EVERY\": {\"value\": null, \"source\": "
       "\"default\", \"line\": null, \"problem\": null}\n"
       "  },\n"
       "  \"board_settings_problems\": []\n"
@@ -199,7 +199,13 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
                              "  VELLAMORINTH_LOCK_SECONDS       30 (default)\n"
                              "  VELLAMORINTH_CHARSET            the locale's (default)\n"
                              "  VELLAMORINTH_DISPLAY_FORMAT     at (default)\n"
-                             "  VELLAMORINTH_DISPLAY_EXTENSION  the format's own (default)\n");
+                             "  VELLAMORINTH_DISPLAY_EXTENSION  the format's own (default)\n"
+      "  VELLAMORINTH_DROP_FILE          none (default)\n"
+      "  VELLAMORINTH_NODE               none (default)\n"
+      "  VELLAMORINTH_COUNT_SYSOP        no (default)\n"
+      "  VELLAMORINTH_SKIP_CALLERS       none (default)\n"
+      "  VELLAMORINTH_MIN_SECURITY       none (default)\n"
+      "  VELLAMORINTH_LUCKY_EVERY        never (default)\n");
   EXPECT_EQ(
       Sysop({"help", "set"}).output,
       "Usage: vellamorinth-sysop set [--force] [--dry-run] NAME=VALUE...\n"
