@@ -43,15 +43,8 @@ void RecordTheWin(ConfigFile& file, const host::BoardSettings& board,
   }
 }
 
-void CountCall() {
-  ClearScreen();
-  const host::BoardSettings& board = host::Board();
-  // Read before the record is locked: a slow drop file holds up no other line.
-  std::optional<host::DropFileReading> dropped;
-  if (!board.drop_file.empty()) {
-    dropped = host::ReadDropFile(board);
-    if (!dropped->caller) host::LogEvent(dropped->problem + "; the call counts without its caller");
-  }
+// `dropped`: what the board's drop file gave, none where the board names none.
+void CountCall(const host::BoardSettings& board, const host::DropFileReading* dropped) {
   ConfigFile file = ConfigFile::OpenForUpdate();
   file.Read(Config);
   if (dropped && dropped->caller) {
@@ -69,7 +62,7 @@ void CountCall() {
   // Decided before the lucky call moves on.
   const bool lucky = Config.TotalCalls == Config.LuckyCall;
   if (lucky) {
-    RecordTheWin(file, board, dropped ? &*dropped : nullptr);
+    RecordTheWin(file, board, dropped);
   } else {
     file.WriteCallCount(Config.TotalCalls);
   }
@@ -111,7 +104,13 @@ void MainFlow(std::string_view command_word) {
     ConfigurationMenu();
     return;  // the menu ends the run itself
   }
-  CountCall();
+  ClearScreen();
+  const host::BoardSettings& board = host::Board();
+  if (board.drop_file.empty()) return CountCall(board, nullptr);
+  // Read before the record is locked: a slow drop file holds up no other line.
+  host::DropFileReading dropped = host::ReadDropFile(board);
+  if (!dropped.caller) host::LogEvent(dropped.problem + "; the call counts without its caller");
+  CountCall(board, &dropped);
 }
 
 }  // namespace
