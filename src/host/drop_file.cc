@@ -60,7 +60,10 @@ std::string AsUtf8(std::string_view bytes, bool utf8, bool& control) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-  for (size_t at = 0; at < text.size();) {
+  // Nearly always ASCII alone: no character to decode.
+  size_t at = 0;
+  while (at < text.size() && static_cast<uint8_t>(text[at]) < 0x80) ++at;
+  while (at < text.size()) {
     Utf8Character decoded = DecodeUtf8(text.substr(at));
     if (!decoded.valid) return false;
     at += decoded.length;
@@ -140,6 +143,7 @@ DropFileReading ParseDropFile(const DropFileLayout& layout, std::string_view tex
   text = text.substr(0, text.find('\x1A'));
   if (text.find('\0') != std::string_view::npos) return refuse("holds a NUL byte: not a text file");
   std::vector<std::string_view> lines;
+  lines.reserve(64);  // DOOR.SYS's 52 and a few more
   for (size_t start = 0; start < text.size();) {
     size_t end = std::min(text.find('\n', start), text.size());
     std::string_view line = text.substr(start, end - start);
@@ -218,14 +222,17 @@ DropFileReading ReadDropFile(const BoardSettings& settings) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return refuse(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
-  std::string text(kDropFileLimit + 1, '\0');
+  // One byte more than the limit tells a larger file; not cleared first (8 KiB
+  // of zeros cost more than the rest of the reading).
+  uint8_t buffer[kDropFileLimit + 1];
+  size_t length = 0;
   try {
-    std::span buffer(reinterpret_cast<uint8_t*>(text.data()), text.size());
-    text.resize(file.ReadAt(buffer, 0, "the drop file"));
+    length = file.ReadAt(buffer, 0, "the drop file");
   } catch (const Failure& failure) {
     reading.problem = failure.what();
     return reading;
   }
+  std::string_view text(reinterpret_cast<const char*>(buffer), length);
   if (text.size() > kDropFileLimit)
     return refuse("larger than " + std::to_string(kDropFileLimit / 1024) +
                   " KiB: not a drop file");
@@ -249,25 +256,26 @@ bool SameCallerName(std::string_view a, std::string_view b) {
 
 std::optional<std::string> WhyNotCounted(const Caller& caller, std::string_view sysop_name,
                                          const BoardSettings& settings) {
+  // The caller's names are trimmed already.
   auto named = [&](std::string_view name) {
-    return !TrimmedBlanks(name).empty() &&
-           (SameCallerName(caller.real_name, name) ||
-            (!caller.alias.empty() && SameCallerName(caller.alias, name)));
+    name = TrimmedBlanks(name);
+    return !name.empty() && (EqualsIgnoringCase(caller.real_name, name) ||
+                             (!caller.alias.empty() && EqualsIgnoringCase(caller.alias, name)));
   };
-  std::string who = "caller " + CallerText(caller);
+  auto who = [&] { return "caller " + CallerText(caller); };
   if (!settings.count_sysop) {
+    // The field's padding goes before its letters are made UTF-8.
+    sysop_name = TrimmedBlanks(sysop_name.substr(0, sysop_name.find('\0')));
     std::string sysop;
-    for (char c : sysop_name) {
-      if (c != '\0') AppendCp437AsUtf8(sysop, static_cast<uint8_t>(c));
-    }
+    for (char c : sysop_name) AppendCp437AsUtf8(sysop, static_cast<uint8_t>(c));
     if (named(sysop))
-      return who + " is the sysop (VELLAMORINTH_COUNT_SYSOP=yes counts the sysop's calls)";
+      return who() + " is the sysop (VELLAMORINTH_COUNT_SYSOP=yes counts the sysop's calls)";
   }
   for (const std::string& skipped : settings.skip_callers) {
-    if (named(skipped)) return who + " is one of VELLAMORINTH_SKIP_CALLERS";
+    if (named(skipped)) return who() + " is one of VELLAMORINTH_SKIP_CALLERS";
   }
   if (settings.min_security && caller.security < *settings.min_security)
-    return who + " has security level " + std::to_string(caller.security) +
+    return who() + " has security level " + std::to_string(caller.security) +
            ", below VELLAMORINTH_MIN_SECURITY=" + std::to_string(*settings.min_security);
   return std::nullopt;
 }
