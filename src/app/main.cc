@@ -9,6 +9,7 @@
 #include "host/file.h"
 #include "host/signals.h"
 #include "host/terminal.h"
+#include "host/terminal_profile.h"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a closed descriptor would be the next file's,
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
   vella::host::LoadBoardSettings(environ);
   int status;
   {
-    vella::host::PosixTerminal terminal(0, 1);
+    vella::host::PosixTerminal terminal(
+        0, 1, vella::host::DescribeTerminal(environ, vella::host::Board().charset));
     status = vella::RunProgram(terminal, arguments);
   }
   // Ended from outside: everything is put back; end the way the signal asks,

@@ -13,6 +13,7 @@
 #include "host/unwind.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
+#include "record/cycle.h"
 #include "record/winners.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
@@ -60,8 +61,8 @@ void CountCall(const host::BoardSettings& board, const host::DropFileReading* dr
   }
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
   // Decided before the lucky call moves on.
-  const bool lucky = Config.TotalCalls == Config.LuckyCall;
-  if (lucky) {
+  const CallDuty duty = DutyOfCall(Config.TotalCalls, Config.LuckyCall, board.lucky_every);
+  if (duty == CallDuty::kRemoveScreen) {
     RecordTheWin(file, board, dropped);
   } else {
     file.WriteCallCount(Config.TotalCalls);
@@ -71,14 +72,20 @@ void CountCall(const host::BoardSettings& board, const host::DropFileReading* dr
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
-  if (lucky) {
-    RemoveWinningScreen();
-  } else if (Config.TotalCalls == WrappingAdd(Config.LuckyCall, -1)) {
-    if (dropped && dropped->caller)
-      LogCallEvent("writing call, caller " + host::CallerText(*dropped->caller));
-    MakeWinningScreen();
-  } else if (JustAfterTheLuckyCall(Config, board.lucky_every)) {
-    RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
+  switch (duty) {
+    case CallDuty::kWriteScreen:
+      if (dropped && dropped->caller)
+        LogCallEvent("writing call, caller " + host::CallerText(*dropped->caller));
+      MakeWinningScreen();
+      break;
+    case CallDuty::kRemoveScreen:
+      RemoveWinningScreen();
+      break;
+    case CallDuty::kCleanUp:
+      RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
+      break;
+    case CallDuty::kNone:
+      break;
   }
   host::ThrowIfTerminated();
 }

@@ -8,6 +8,8 @@
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/letter_case.h"
+#include "host/setting_lines.h"
+#include "text/blanks.h"
 
 namespace vella::host {
 namespace {
@@ -70,12 +72,6 @@ Parsed Extension(std::string_view value, char, BoardSettings& settings) {
   return std::nullopt;
 }
 
-std::string_view TrimmedBlanks(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r";
-  size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
-}
 
 // A whole number from `least` to `most`, digits only.
 std::optional<int32_t> Number(std::string_view value, int32_t least, int32_t most) {
@@ -116,9 +112,10 @@ Parsed CountSysop(std::string_view value, char, BoardSettings& settings) {
 
 // Names a comma apart, the blanks around each dropped.
 Parsed SkipCallers(std::string_view value, char, BoardSettings& settings) {
+  settings.skip_callers.clear();  // the value in force replaces any before it
   for (size_t start = 0; start <= value.size();) {
     size_t end = std::min(value.find(',', start), value.size());
-    std::string_view name = TrimmedBlanks(value.substr(start, end - start));
+    std::string_view name = TrimBlanksAndTabs(value.substr(start, end - start));
     if (!name.empty()) settings.skip_callers.emplace_back(name);
     start = end + 1;
   }
@@ -179,26 +176,19 @@ void Take(BoardSettings& settings, std::string_view name, std::string_view value
 }
 
 void ReadFile(std::string_view text, BoardSettings& settings) {
-  int number = 0;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = TrimmedBlanks(text.substr(start, end - start));
-    start = end + 1;
-    ++number;
-    if (line.empty() || line[0] == '#') continue;
-    std::string where = std::string(kBoardSettingsFile) + " line " + std::to_string(number);
-    size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
+  for (const SettingLine& line : ReadSettingLines(text, ValueBlanks::kDropped)) {
+    if (line.kind == SettingLine::kEmpty) continue;
+    std::string where = std::string(kBoardSettingsFile) + " line " + std::to_string(line.number);
+    if (line.kind == SettingLine::kNotASetting) {
       settings.problems.push_back(where + " is not NAME=value");
       continue;
     }
-    std::string_view name = TrimmedBlanks(line.substr(0, equals));
-    std::string_view value = TrimmedBlanks(line.substr(equals + 1));
+    std::string_view name = line.name;
     if (!Find(name)) {
       settings.problems.push_back(where + ": no setting is named " + std::string(name));
       continue;
     }
-    SettingSource source{SettingSource::kFile, number};
+    SettingSource source{SettingSource::kFile, line.number};
     bool seen = false;
     for (const GivenSetting& given : settings.given) {
       if (given.name != name) continue;
@@ -207,12 +197,12 @@ void ReadFile(std::string_view text, BoardSettings& settings) {
         settings.problems.push_back(where + " sets " + std::string(name) + " again (" +
                                     SourceName(given.source) + " did) and is ignored");
     }
-    if (seen || value.empty()) continue;
-    if (value.find('\0') != std::string_view::npos) {
+    if (seen || line.value.empty()) continue;
+    if (line.value.find('\0') != std::string_view::npos) {
       settings.problems.push_back(where + " holds a NUL byte and is ignored");
       continue;
     }
-    Take(settings, name, value, source);
+    Take(settings, name, line.value, source);
   }
 }
 
@@ -237,33 +227,52 @@ const std::array<BoardSetting, 12> kBoardSettings = {{
     {"VELLAMORINTH_DISPLAY_FORMAT", "at", false, false, Format,
      [](const BoardSettings& s, char) {
        return std::optional(std::string(DisplayFormatName(s.display_format)));
-     }},
+     },
+     "display-format", "at, ansi, ctrl-a or plain",
+     [](const BoardSettings& s) { return std::string(DisplayFormatName(s.display_format)); }},
     {"VELLAMORINTH_DISPLAY_EXTENSION", "the format's own", false, false, Extension,
-     [](const BoardSettings& s, char) { return Present(s.display_extension); }},
+     [](const BoardSettings& s, char) { return Present(s.display_extension); }, "display-extension",
+     "three letters or digits", DisplayExtension},
     {"VELLAMORINTH_DROP_FILE", "none", false, false, DropFile,
-     [](const BoardSettings& s, char) { return Present(s.drop_file); }},
+     [](const BoardSettings& s, char) { return Present(s.drop_file); }, "drop-file",
+     "a path to DOOR.SYS, DOOR32.SYS, DORINFOn.DEF or CHAIN.TXT, {node} for the node",
+     [](const BoardSettings& s) { return s.drop_file; }},
+    // Each node's own: the wrapper passes it, no file sets it for all.
     {"VELLAMORINTH_NODE", "none", false, true, Node,
      [](const BoardSettings& s, char) {
        return s.node ? std::optional(std::to_string(*s.node)) : std::nullopt;
      }},
     {"VELLAMORINTH_COUNT_SYSOP", "no", false, false, CountSysop,
-     [](const BoardSettings& s, char) { return std::optional<std::string>(s.count_sysop ? "yes" : "no"); }},
+     [](const BoardSettings& s, char) {
+       return std::optional<std::string>(s.count_sysop ? "yes" : "no");
+     },
+     "count-sysop", "yes or no",
+     [](const BoardSettings& s) { return std::string(s.count_sysop ? "yes" : "no"); }},
     {"VELLAMORINTH_SKIP_CALLERS", "none", false, false, SkipCallers,
-     [](const BoardSettings& s, char) { return Present(Joined(s.skip_callers)); }},
+     [](const BoardSettings& s, char) { return Present(Joined(s.skip_callers)); }, "skip-callers",
+     "names a comma apart", [](const BoardSettings& s) { return Joined(s.skip_callers); }},
     {"VELLAMORINTH_MIN_SECURITY", "none", false, true, MinSecurity,
      [](const BoardSettings& s, char) {
        return s.min_security ? std::optional(std::to_string(*s.min_security)) : std::nullopt;
+     },
+     "min-security", "a whole number from 0 to 999999999",
+     [](const BoardSettings& s) {
+       return s.min_security ? std::to_string(*s.min_security) : std::string();
      }},
     {"VELLAMORINTH_LUCKY_EVERY", "never", false, true, LuckyEvery,
      [](const BoardSettings& s, char) {
        return s.lucky_every > 0 ? std::optional(std::to_string(s.lucky_every)) : std::nullopt;
+     },
+     "lucky-every", "a whole number of calls from 2 to 1000000000",
+     [](const BoardSettings& s) {
+       return s.lucky_every > 0 ? std::to_string(s.lucky_every) : std::string();
      }},
 }};
 
 void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings) {
-  size_t equals = entry.find('=');
-  std::string_view name = entry.substr(0, equals);
-  std::string_view value = equals == std::string_view::npos ? "" : entry.substr(equals + 1);
+  SettingLine line = ReadSettingLine(entry, ValueBlanks::kKept);
+  std::string_view name = line.kind == SettingLine::kSetting ? line.name : entry;
+  std::string_view value = line.value;
   if (!Find(name)) {
     settings.problems.push_back("the environment's " + std::string(name) + " names no setting");
     return;
@@ -326,10 +335,7 @@ std::vector<std::string> SettingProblems(const BoardSettings& settings) {
 }
 
 std::string_view SettingsFileLineName(std::string_view line) {
-  line = TrimmedBlanks(line);
-  size_t equals = line.find('=');
-  if (line.empty() || line[0] == '#' || equals == std::string_view::npos) return {};
-  return TrimmedBlanks(line.substr(0, equals));
+  return ReadSettingLine(line, ValueBlanks::kDropped).name;
 }
 
 std::string_view DisplayFormatName(DisplayFormat format) {

@@ -77,7 +77,9 @@ struct BoardSettings {
 };
 
 // One row for each setting: its name, its default as shown, its parser and
-// the value in use as shown.
+// the value in use as shown; for those the companion's `set` writes to the
+// settings file, the name it takes there, what it takes in words, and the
+// value `get` prints.
 struct BoardSetting {
   std::string_view name;           // a drive's: this and its letter
   std::string_view default_shown;  // "30", "not mapped"
@@ -87,6 +89,9 @@ struct BoardSetting {
   std::optional<std::string> (*parse)(std::string_view value, char drive, BoardSettings& settings);
   // None where the default names no value.
   std::optional<std::string> (*in_use)(const BoardSettings& settings, char drive);
+  std::string_view setting = {};  // empty: not the companion's to set
+  std::string_view takes = {};    // "three letters or digits"
+  std::string (*value)(const BoardSettings& settings) = nullptr;
 };
 extern const std::array<BoardSetting, 12> kBoardSettings;
 

@@ -13,6 +13,7 @@
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/letter_case.h"
+#include "text/blanks.h"
 #include "text/cp437.h"
 #include "text/escape.h"
 #include "text/utf8.h"
@@ -22,14 +23,8 @@ namespace {
 
 constexpr std::string_view kNodeMark = "{node}";
 
-std::string_view TrimmedBlanks(std::string_view text) {
-  size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
-
 std::optional<int32_t> WholeNumber(std::string_view text) {
-  text = TrimmedBlanks(text);
+  text = TrimBlanksAndTabs(text);
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos)
     return std::nullopt;
   int32_t value = 0;
@@ -158,7 +153,7 @@ DropFileReading ParseDropFile(const DropFileLayout& layout, std::string_view tex
   // A field of line `number`, and whether it holds a control character.
   auto field = [&](size_t number, bool& control) -> std::string {
     if (number == 0 || number > lines.size()) return {};
-    return AsUtf8(TrimmedBlanks(lines[number - 1]), utf8, control);
+    return AsUtf8(TrimBlanksAndTabs(lines[number - 1]), utf8, control);
   };
   bool control = false;
   Caller caller;
@@ -251,21 +246,21 @@ std::string CallerText(const Caller& caller) {
 }
 
 bool SameCallerName(std::string_view a, std::string_view b) {
-  return EqualsIgnoringCase(TrimmedBlanks(a), TrimmedBlanks(b));
+  return EqualsIgnoringCase(TrimBlanksAndTabs(a), TrimBlanksAndTabs(b));
 }
 
 std::optional<std::string> WhyNotCounted(const Caller& caller, std::string_view sysop_name,
                                          const BoardSettings& settings) {
   // The caller's names are trimmed already.
   auto named = [&](std::string_view name) {
-    name = TrimmedBlanks(name);
+    name = TrimBlanksAndTabs(name);
     return !name.empty() && (EqualsIgnoringCase(caller.real_name, name) ||
                              (!caller.alias.empty() && EqualsIgnoringCase(caller.alias, name)));
   };
   auto who = [&] { return "caller " + CallerText(caller); };
   if (!settings.count_sysop) {
     // The field's padding goes before its letters are made UTF-8.
-    sysop_name = TrimmedBlanks(sysop_name.substr(0, sysop_name.find('\0')));
+    sysop_name = TrimBlanksAndTabs(sysop_name.substr(0, sysop_name.find('\0')));
     std::string sysop;
     for (char c : sysop_name) AppendCp437AsUtf8(sysop, static_cast<uint8_t>(c));
     if (named(sysop))

@@ -9,18 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/board.h"
 #include "host/failure.h"
 #include "host/signals.h"
 
 namespace vella::host {
 
-PosixTerminal::PosixTerminal(int input_fd, int output_fd)
+PosixTerminal::PosixTerminal(int input_fd, int output_fd, const TerminalProfile& profile)
     : input_fd_(input_fd),
       output_fd_(output_fd),
       input_is_terminal_(isatty(input_fd) == 1),
       output_is_terminal_(isatty(output_fd) == 1),
-      profile_(DescribeTerminal(environ, Board().charset)) {
+      profile_(profile) {
   profile_.keyboard_is_terminal = input_is_terminal_;
 }
 

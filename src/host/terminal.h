@@ -65,7 +65,8 @@ class Terminal {
 
 class PosixTerminal final : public Terminal {
  public:
-  PosixTerminal(int input_fd, int output_fd);
+  // `profile`: the terminal as the environment describes it.
+  PosixTerminal(int input_fd, int output_fd, const TerminalProfile& profile);
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;

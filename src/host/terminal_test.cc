@@ -40,7 +40,7 @@ class PosixTerminalSignalTest : public ::testing::Test {
 };
 
 TEST_F(PosixTerminalSignalTest, SleepGoesOnThroughWindowChanges) {
-  PosixTerminal terminal(keyboard_[0], screen_);
+  PosixTerminal terminal(keyboard_[0], screen_, TerminalProfile{});
   std::atomic<bool> done = false;
   pthread_t sleeper = pthread_self();
   std::thread resizer([&] {
@@ -59,7 +59,7 @@ TEST_F(PosixTerminalSignalTest, SleepGoesOnThroughWindowChanges) {
 }
 
 TEST_F(PosixTerminalSignalTest, ASignalJustBeforeAReadEndsItAtOnce) {
-  PosixTerminal terminal(keyboard_[0], screen_);
+  PosixTerminal terminal(keyboard_[0], screen_, TerminalProfile{});
   std::string input;
   raise(SIGWINCH);  // recorded, not yet acted on
   Clock::time_point start = Clock::now();

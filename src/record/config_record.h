@@ -187,7 +187,7 @@ void EncodeLuckyCall(RecordBytes& bytes, int32_t lucky_call);
 extern ConfigRecord Config;
 
 // 32-bit arithmetic that wraps, as the record's counters do.
-inline int32_t WrappingAdd(int32_t a, int32_t b) {
+constexpr int32_t WrappingAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 

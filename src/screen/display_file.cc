@@ -96,20 +96,6 @@ std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
   return place;
 }
 
-bool JustAfterTheLuckyCall(const ConfigRecord& record, int32_t lucky_every) {
-  // A removal that failed is tried again on these calls; the sysop, who
-  // finds the failure in the log, has them to mend its cause.
-  constexpr uint32_t kCalls = 20;
-  uint32_t past =
-      static_cast<uint32_t>(record.TotalCalls) - static_cast<uint32_t>(record.LuckyCall);
-  if (past >= 1 && past <= kCalls) return true;
-  // The lucky call moved on from the one before: never as far as the next
-  // writer's call, whose new screen is the same file.
-  if (lucky_every < 2) return false;
-  past += static_cast<uint32_t>(lucky_every);
-  return past >= 1 && past <= std::min(kCalls, static_cast<uint32_t>(lucky_every) - 2);
-}
-
 void RemoveWinningScreenLeftUp() {
   std::optional<host::Place> place = WinningScreenLeftUp(Config);
   if (!place) return;

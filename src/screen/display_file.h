@@ -31,11 +31,6 @@ void RemoveWinningScreen();
 // that `record` makes: one a writing run left up. Never a sysop's own hello
 // screen. None when it cannot be named or read.
 std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record);
-// True for the few counts after the lucky call, in which a winning screen
-// whose removal failed (or was killed) is still looked for. Where the board
-// moves the lucky call on by `lucky_every` (0: it does not), also the counts
-// after the one before it, up to the call before the next screen's writer.
-bool JustAfterTheLuckyCall(const ConfigRecord& record, int32_t lucky_every = 0);
 // Removes the winning screen the run's record left up, if there is one, and
 // logs it; a removal that fails is logged, not a failure of the run.
 void RemoveWinningScreenLeftUp();

@@ -10,12 +10,14 @@ RecordRead ReadRecordFile() {
   return {record, file.name(), file.Size()};
 }
 
-void UpdateRecord(const std::function<void(ConfigRecord&)>& change) {
+bool UpdateRecord(const std::function<void(ConfigRecord&)>& change) {
+  bool missing = !FindConfigFile();
   ConfigFile file = ConfigFile::OpenForUpdate();
   ConfigRecord record = file.Read();
   change(record);
   file.Write(record);
   file.Close();
+  return missing;
 }
 
 }  // namespace vella::sysop

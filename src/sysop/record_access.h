@@ -29,8 +29,8 @@ inline ConfigRecord ReadRecord() { return ReadRecordFile().record; }
 // Changes the record under its write lock, creating a missing file with zero
 // bytes first, as the menu does; the bytes after the record stay as they are.
 // `change` sees the record as it is under the lock; what it throws leaves the
-// file as it was.
-void UpdateRecord(const std::function<void(ConfigRecord&)>& change);
+// file as it was. True when there was no record file before.
+bool UpdateRecord(const std::function<void(ConfigRecord&)>& change);
 
 }  // namespace vella::sysop
 

@@ -5,7 +5,9 @@
 #include <set>
 
 #include "host/letter_case.h"
+#include "host/setting_lines.h"
 #include "screen/display_file.h"
+#include "sysop/catalogue.h"
 #include "sysop/usage_error.h"
 #include "text/blanks.h"
 #include "text/cp437.h"
@@ -121,7 +123,7 @@ std::vector<Change> ParseSettings(std::span<const std::string> arguments,
     std::string_view name = std::string_view(argument).substr(0, equals);
     std::string_view value = std::string_view(argument).substr(equals + 1);
     std::optional<Setting> setting = FindSetting(name);
-    if (!setting) throw UsageError("no setting is named " + VisibleHost(name));
+    if (!setting) throw UsageError(NoSuchSetting(name));
     if (!given.insert(name).second)
       throw UsageError(std::string(name) + " is given twice: which one is meant?");
     const RecordField& field = *setting->field;
@@ -166,8 +168,7 @@ std::vector<std::string> ApplyChanges(const std::vector<Change>& changes, Config
     } else {
       record.*setting.field->number = change.number;
     }
-    lines.push_back(setting.field->Setting(setting.index) + ": " + old + " -> " +
-                    Shown(record, setting));
+    lines.push_back(ChangeLine(setting.field->Setting(setting.index), old, Shown(record, setting)));
   };
   // "+N" counts from the count as this set leaves it.
   for (const Change& change : changes) {
@@ -186,16 +187,19 @@ std::string SettingValue(const ConfigRecord& record, const Setting& setting) {
   return VisibleCp437(FieldText(std::string_view(field.data(), field.size())).value_or(""));
 }
 
-std::string EditText(const ConfigRecord& record) {
+std::string ChangeLine(std::string_view name, const std::string& old, const std::string& now) {
+  if (old == now) return std::string(name) + ": " + now + " (unchanged)";
+  return std::string(name) + ": " + old + " -> " + now;
+}
+
+std::string EditText(const ConfigRecord& record, const host::BoardSettings& board) {
   std::string text =
-      "# The settings of the record, one \"name = value\" a line. Change the values\n"
-      "# and save: what you changed is set as `vellamorinth-sysop set` sets it,\n"
-      "# all of it or, when a value is refused, none. Lines starting with # are\n"
-      "# left out; lucky-call = +N is N calls after the count.\n";
-  for (const RecordField& field : kRecordFields) {
-    for (size_t k = 0; k < field.count; ++k)
-      text += field.Setting(k) + " = " + SettingValue(record, {&field, k}) + "\n";
-  }
+      "# The record's settings and the board's, one \"name = value\" a line. Change\n"
+      "# the values and save: what you changed is set as `vellamorinth-sysop set`\n"
+      "# sets it, all of it or, when a value is refused, none. Lines starting with\n"
+      "# # are left out; lucky-call = +N is N calls after the count.\n";
+  for (const CatalogueEntry& entry : Catalogue())
+    text += entry.name + " = " + CatalogueValue(entry, &record, board) + "\n";
   return text;
 }
 
@@ -204,21 +208,12 @@ namespace {
 // "name = value" lines, by name; comments and empty lines left out.
 std::vector<std::pair<std::string, std::string>> EditLines(std::string_view text) {
   std::vector<std::pair<std::string, std::string>> lines;
-  size_t number = 0;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (TrimBlanks(line).empty() || TrimBlanks(line).starts_with('#')) continue;
-    size_t equals = line.find('=');
-    if (equals == std::string_view::npos)
-      throw UsageError("line " + std::to_string(number) +
-                       " is not \"name = value\": " + VisibleHost(line));
-    std::string_view value = line.substr(equals + 1);
-    if (value.starts_with(' ')) value.remove_prefix(1);
-    lines.emplace_back(TrimBlanks(line.substr(0, equals)), TrimTrailingBlanks(value));
+  for (const host::SettingLine& line :
+       host::ReadSettingLines(text, host::ValueBlanks::kOneDropped)) {
+    if (line.kind == host::SettingLine::kNotASetting)
+      throw UsageError("line " + std::to_string(line.number) +
+                       " is not \"name = value\": " + VisibleHost(line.line));
+    if (line.kind == host::SettingLine::kSetting) lines.emplace_back(line.name, line.value);
   }
   return lines;
 }

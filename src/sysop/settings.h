@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/board_settings.h"
 #include "record/config_record.h"
 
 namespace vella::sysop {
@@ -40,15 +41,19 @@ std::vector<Change> ParseSettings(std::span<const std::string> arguments,
                                   std::vector<std::string>& warnings);
 
 // Stores the changes ("+N" once the count is set) and returns a line
-// "name: old -> new" for each. UsageError for "+N" beyond the largest count.
+// line (ChangeLine) for each. UsageError for "+N" beyond the largest count.
 std::vector<std::string> ApplyChanges(const std::vector<Change>& changes, ConfigRecord& record);
 
 // The value as a script wants it: a number, or the text in UTF-8 without
 // its padding (empty when never set).
 std::string SettingValue(const ConfigRecord& record, const Setting& setting);
 
-// The settings as `edit` offers them: comment lines, then "name = value".
-std::string EditText(const ConfigRecord& record);
+// "name: old -> new", or "name: value (unchanged)" when they are the same.
+std::string ChangeLine(std::string_view name, const std::string& old, const std::string& now);
+
+// The settings as `edit` offers them, the board's with the record's:
+// comment lines, then "name = value".
+std::string EditText(const ConfigRecord& record, const host::BoardSettings& board);
 // The NAME=VALUE arguments for the lines of `edited` whose value is not the
 // one `offered` gave. UsageError for a line that is no "name = value".
 std::vector<std::string> EditedSettings(std::string_view offered, std::string_view edited);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "sysop/catalogue.h"
 
 namespace vella::testing {
 namespace {
@@ -206,42 +208,31 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
       "  VELLAMORINTH_SKIP_CALLERS       none (default)\n"
       "  VELLAMORINTH_MIN_SECURITY       none (default)\n"
       "  VELLAMORINTH_LUCKY_EVERY        never (default)\n");
-  EXPECT_EQ(
-      Sysop({"help", "set"}).output,
-      "Usage: vellamorinth-sysop set [--force] [--dry-run] NAME=VALUE...\n"
-      "\n"
-      "Changes single settings and keeps every other byte of the file, the bytes\n"
-      "after the record too. Names: bbs-name, sysop-name, total-calls, lucky-call,\n"
-      "display-dir, hello-name, bottom-line-1 to bottom-line-6. Each change is\n"
-      "printed as \"name: old -> new\"; --dry-run prints them and writes nothing.\n"
-      "\n"
-      "Texts are taken as UTF-8 and stored in code page 437, in fields of 40\n"
-      "characters, 8 for hello-name, 60 for a bottom line; a longer text is cut with\n"
-      "a warning, but one for display-dir, hello-name, which make the display file's\n"
-      "name, is refused, as an empty one is. The bottom lines have a to z\n"
-      "upper-cased, as the menu stores them.\n"
-      "\n"
-      "Refused as well: a control character, or a character that code page 437 keeps\n"
-      "as a control byte (\xE2\x98\xBA is byte 1), which a caller's terminal acts on; a hello\n"
-      "name with a wildcard, an extension (the run adds .BBS) or a blank; a name\n"
-      "given twice. A refusal writes nothing (exit status 2).\n"
-      "\n"
-      "Numbers are whole numbers from -2147483648 to 2147483647; lucky-call=+N sets\n"
-      "the lucky call N calls after the count, the way to start the next cycle. A\n"
-      "lucky call not ahead of the count is set with a warning: no caller wins until\n"
-      "the count wraps. A missing record is created with zero bytes first, as the\n"
-      "menu would.\n"
-      "\n"
-      "While a winning screen is up, display-dir and hello-name are refused (exit\n"
-      "status 2): the lucky call would remove a file of the new name and leave the\n"
-      "screen. --force changes them all the same.\n"
-      "\n"
-      "display-format (at, ansi, ctrl-a or plain) and display-extension (three\n"
-      "letters or digits) are the board's, written to vellamorinth.conf beside\n"
-      "the record. While the winning screen is up they are refused, as the lucky\n"
-      "call removes it under the name it has then; --force sets them anyway. A\n"
-      "bottom line that holds a byte the board's format reads as a code (ESC in\n"
-      "ansi, Ctrl-A in ctrl-a) is refused.\n");
+  // set's help names every setting and the widths of the texts, as the
+  // catalogue and the record's rows have them, in lines of at most 77.
+  std::string set_help = Sysop({"help", "set"}).output;
+  std::istringstream lines(set_help);
+  for (std::string line; std::getline(lines, line);) {
+    size_t characters = 0;
+    for (char c : line) characters += (c & 0xC0) != 0x80;
+    EXPECT_LE(characters, 77u) << line;
+  }
+  std::string flowed = set_help;
+  std::replace(flowed.begin(), flowed.end(), '\n', ' ');
+  EXPECT_NE(flowed.find("Names: " + sysop::CatalogueNames() + "."), std::string::npos) << flowed;
+  for (const RecordField& field : kRecordFields) {
+    if (field.kind == FieldKind::kText && field.width != 40) {
+      EXPECT_NE(flowed.find(std::to_string(field.width) + " for "), std::string::npos)
+          << field.setting;
+    }
+  }
+  for (const host::BoardSetting& setting : host::kBoardSettings) {
+    if (!setting.setting.empty()) {
+      EXPECT_NE(flowed.find(std::string(setting.setting) + " (" + std::string(setting.takes) + ")"),
+                std::string::npos)
+          << setting.setting;
+    }
+  }
 }
 
 // Where the count stands, in each state, as the runs will see it: their test
@@ -594,6 +585,15 @@ TEST_F(SysopTest, CheckJsonListsTheFindings) {
       "call N calls from now\"},\n"))
       << run.output;
   EXPECT_TRUE(run.output.ends_with("\"advice\": null}\n]\n")) << run.output;
+
+  // A missing record's advice in its own field, as every other finding's.
+  std::filesystem::remove(dir / kRecord);
+  PlainRun missing = Sysop({"check", "--json"});
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_TRUE(missing.output.starts_with(
+      "[\n  {\"level\": \"problem\", \"what\": \"no record VELLA-M.dat in " + dir.path() +
+      "\", \"advice\": \"vellamorinth SETUP or vellamorinth-sysop set makes one\"},\n"))
+      << missing.output;
 }
 
 TEST_F(SysopTest, MissingRecordOrDirectory) {
@@ -755,7 +755,88 @@ TEST_F(SysopTest, SetDryRunAndGet) {
   EXPECT_EQ(Sysop({"get", "bottom-line-2"}).output, "\n");  // never set
   EXPECT_EQ(Sysop({"get", "lucky"}).exit_status, 2);
   EXPECT_EQ(Sysop({"get"}).exit_status, 2);
-  EXPECT_EQ(Sysop({"get", "lucky-call", "total-calls"}).exit_status, 2);
+  // Several names: each value on its own line, in the order asked.
+  PlainRun two = Sysop({"get", "lucky-call", "total-calls", "display-format"});
+  EXPECT_EQ(two.exit_status, 0) << two.errors;
+  EXPECT_EQ(two.output, "20\n10\nat\n");
+}
+
+// Every setting of the catalogue, the board's with the record's: set takes a
+// value, get prints it, show and its JSON show it, edit offers it, and the
+// same value again is said to be unchanged.
+TEST_F(SysopTest, EverySettingIsSetShownGotAndOffered) {
+  WriteRecord(ReadyRecord());
+  dir.MakeDirectory("offered");
+  // Each setting by the tables it comes from, with a value it takes, as get
+  // then prints it.
+  std::vector<std::pair<std::string, std::string>> settings;
+  for (const RecordField& field : kRecordFields) {
+    for (size_t k = 0; k < field.count; ++k)
+      settings.emplace_back(field.Setting(k), field.kind == FieldKind::kNumber ? "4321"
+                                              : field.names_file               ? "NEWNAME"
+                                                                               : "NEW TEXT");
+  }
+  for (const host::BoardSetting& setting : host::kBoardSettings) {
+    if (!setting.setting.empty())
+      settings.emplace_back(setting.setting, setting.name.ends_with("FORMAT") ? "plain" : "TXT");
+  }
+  for (const auto& [name, value] : settings) {
+    SCOPED_TRACE(name);
+    PlainRun set = Sysop({"set", name + "=" + value});
+    EXPECT_EQ(set.exit_status, 0) << set.errors;
+    EXPECT_TRUE(set.output.starts_with(name + ": ")) << set.output;
+    EXPECT_NE(set.output.find(" -> "), std::string::npos) << set.output;
+    PlainRun get = Sysop({"get", name});
+    EXPECT_EQ(get.exit_status, 0) << get.errors;
+    EXPECT_EQ(get.output, value + "\n");
+    EXPECT_NE(Sysop({"show"}).output.find(value), std::string::npos);
+    EXPECT_NE(Sysop({"show", "--json"}).output.find(value), std::string::npos);
+    PlainRun again = Sysop({"set", name + "=" + value});
+    EXPECT_EQ(again.output.find(" -> "), std::string::npos) << again.output;
+    EXPECT_NE(again.output.find("(unchanged)"), std::string::npos) << again.output;
+    // The editor copies what it is offered and changes nothing.
+    PlainRun edit = Sysop(
+        {"edit"}, {"VISUAL=/bin/cp -t " + (dir / "offered").string(), "TMPDIR=" + dir.path()});
+    EXPECT_EQ(edit.exit_status, 0) << edit.errors;
+    EXPECT_EQ(edit.errors, "vellamorinth-sysop: no setting changed\n");
+    size_t copies = 0;
+    for (const auto& offered : std::filesystem::directory_iterator(dir / "offered")) {
+      std::ifstream in(offered.path());
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_NE(text.find("\n" + name + " = " + value + "\n"), std::string::npos) << text;
+      std::filesystem::remove(offered.path());
+      ++copies;
+    }
+    EXPECT_EQ(copies, 1u);
+  }
+}
+
+// What the companion says of a name it does not know, and of a record it makes.
+TEST_F(SysopTest, UnknownNamesAndANewRecordAreSaid) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"get", "luky-call"}, "no setting is named luky-call; did you mean lucky-call?\n"},
+      {{"set", "display-formt=ansi"},
+       "no setting is named display-formt; did you mean display-format?\n"},
+      {{"get", "bottom-line"}, "did you mean bottom-line-1, bottom-line-2, "},
+      {{"get", "lucky"}, "did you mean lucky-call?\n"},
+      {{"get", "frobnicate"},
+       "no setting is named frobnicate; the settings are " + sysop::CatalogueNames() + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    PlainRun run = Sysop(c.args);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+    EXPECT_FALSE(dir.Exists(kRecord));
+  }
+  PlainRun made = Sysop({"set", "lucky-call=5"});
+  EXPECT_EQ(made.exit_status, 0) << made.errors;
+  EXPECT_EQ(made.output, "created VELLA-M.dat\nlucky-call: 0 -> 5\n");
+  EXPECT_EQ(Sysop({"set", "lucky-call=6"}).output, "lucky-call: 5 -> 6\n");
 }
 
 // The editor a sysop chose, as crontab -e runs it: all the changes or none,
@@ -1157,14 +1238,26 @@ TEST_F(SysopTest, HelpAndVersion) {
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_TRUE(help.output.starts_with("Usage: vellamorinth-sysop [--dir DIR] COMMAND"))
       << help.output;
-  for (const char* command : {"show", "check", "preview", "set", "get", "edit", "help COMMAND"})
-    EXPECT_NE(help.output.find("\n  "s + command), std::string::npos) << command;
+  // Every command's usage, and every setting's name (a row of several by its
+  // first and last).
+  std::string flowed = help.output;
+  std::replace(flowed.begin(), flowed.end(), '\n', ' ');
   for (const char* command : {"show", "check", "preview", "set", "get", "edit", "help"}) {
     SCOPED_TRACE(command);
     PlainRun one = Sysop({"help", command});
     EXPECT_EQ(one.exit_status, 0);
     EXPECT_TRUE(one.output.starts_with("Usage: vellamorinth-sysop "s + command)) << one.output;
+    // The overview lists the command by the usage its own help gives.
+    std::string usage = one.output.substr(0, one.output.find('\n')).substr(26);
+    EXPECT_NE(help.output.find("\n  " + usage), std::string::npos) << usage;
     EXPECT_EQ(Sysop({command, "--help"}).output, one.output);
+  }
+  for (const sysop::CatalogueEntry& entry : sysop::Catalogue()) {
+    bool listed = !entry.field || entry.field->index == 0 ||
+                  entry.field->index + 1 == entry.field->field->count;
+    if (listed) {
+      EXPECT_NE(flowed.find(entry.name), std::string::npos) << entry.name;
+    }
   }
   PlainRun version = Sysop({"--version"});
   EXPECT_EQ(version.exit_status, 0);

@@ -1,4 +1,4 @@
-#include "sysop/report.h"
+#include "sysop/file_system_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,109 +1,38 @@
-#include "sysop/report.h"
+#include "sysop/check.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
-#include <limits>
+#include <optional>
 #include <string_view>
 
 #include "console/command.h"
-#include "host/board.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
 #include "host/file.h"
-#include "host/file_system.h"
 #include "host/letter_case.h"
 #include "host/process.h"
 #include "record/config_file.h"
+#include "record/cycle.h"
 #include "screen/display_codes.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "sysop/board_file.h"
-#include "sysop/board_listing.h"
+#include "sysop/file_system_report.h"
 #include "sysop/record_access.h"
-#include "text/blanks.h"
+#include "sysop/show.h"
 #include "text/escape.h"
 
 namespace vella::sysop {
 namespace {
 
-std::optional<std::string_view> TextOf(std::span<const char> field) {
-  return FieldText(std::string_view(field.data(), field.size()));
-}
-
-std::string Shown(std::span<const char> field) {
-  std::optional<std::string_view> text = TextOf(field);
-  if (!text) return "(zero bytes: never set)";
-  return "\"" + VisibleCp437(*text) + "\"";
-}
-
-std::string ShownField(const ConfigRecord& record, const RecordField& field, size_t index) {
-  if (field.kind == FieldKind::kNumber) return std::to_string(record.*field.number);
-  return Shown(field.Text(record, index));
-}
-
-std::string JsonField(const ConfigRecord& record, const RecordField& field, size_t index) {
-  if (field.kind == FieldKind::kNumber) return std::to_string(record.*field.number);
-  std::optional<std::string_view> text = TextOf(field.Text(record, index));
-  return text ? JsonCp437(*text) : "null";
-}
-
-std::string Line(std::string_view label, const std::string& value) {
-  std::string out(label);
-  out += ':';
-  out.resize(std::max(out.size() + 1, size_t{22}), ' ');
-  return out + value + "\n";
-}
-
-std::string Calls(int64_t count) {
-  return std::to_string(count) + (count == 1 ? " call" : " calls");
-}
-
 std::string Errno() { return std::strerror(errno); }
 
-Finding Ok(std::string what) { return {Level::kOk, std::move(what), {}}; }
-Finding Warning(std::string what, std::string advice = {}) {
-  return {Level::kWarning, std::move(what), std::move(advice)};
-}
-Finding Problem(std::string what, std::string advice = {}) {
-  return {Level::kProblem, std::move(what), std::move(advice)};
-}
-
-// The mount that holds `path`, and for a GlusterFS client whether it passes
-// data straight through.
-struct FileSystemHere {
-  host::Mount mount;
-  std::optional<bool> direct_io;
-};
-std::optional<FileSystemHere> FileSystemOf(const std::string& path) {
-  std::optional<host::Mount> mount = host::MountOf(path);
-  if (!mount) return std::nullopt;
-  std::optional<bool> direct_io;
-  if (mount->type == "fuse.glusterfs") direct_io = host::GlusterDirectIo(mount->mount_point);
-  return FileSystemHere{*std::move(mount), direct_io};
-}
-
-std::string Described(const host::Mount& mount, std::optional<bool> direct_io) {
-  std::string text = VisibleHost(mount.type) + " (" + VisibleHost(mount.source) + " on " +
-                     VisibleHost(mount.mount_point) + ")";
-  if (mount.type == "fuse.glusterfs")
-    text += !direct_io   ? ", direct I/O not known"
-            : *direct_io ? ", with direct I/O"
-                         : ", without direct I/O";
-  return text;
-}
-
-// File systems on this machine's own disks or in its memory.
-constexpr std::string_view kLocalTypes[] = {
-    "ext2", "ext3",     "ext4",    "xfs",     "btrfs", "f2fs",    "jfs",     "reiserfs",
-    "zfs",  "bcachefs", "nilfs2",  "tmpfs",   "ramfs", "overlay", "vfat",    "exfat",
-    "ntfs", "ntfs3",    "fuseblk", "hfsplus", "udf",   "iso9660", "squashfs"};
+std::string Quoted(std::string_view text) { return std::string("\"") + std::string(text) + "\""; }
 
 // Opens for reading and writing and takes the write lock, as a counted run
 // does; released again at once.
@@ -183,7 +112,7 @@ bool Full(std::span<const char> field) {
 // winning screen, put on disk: a full disk refuses that, not the creation),
 // and what stands at the name.
 void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
-                      std::vector<Finding>& findings) {
+                      const host::BoardSettings& board, std::vector<Finding>& findings) {
   if (!info.dos) {
     findings.push_back(Problem("the display file has no name: " + VisibleHost(info.problem),
                                "set display-dir and hello-name"));
@@ -225,7 +154,7 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
                                "let this user write there"));
     return;
   }
-  std::string screen = WinningScreenBytes(record, host::Board().display_format);
+  std::string screen = WinningScreenBytes(record, board.display_format);
   try {
     file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(screen.data()), screen.size()), 0,
                  "the probe");
@@ -338,8 +267,6 @@ void CheckFields(const ConfigRecord& record, std::vector<Finding>& findings) {
   }
 }
 
-std::string Quoted(std::string_view text) { return std::string("\"") + std::string(text) + "\""; }
-
 // What a board reading the @-code form does with each code of the sysop's
 // text, read as the preview reads it.
 void CheckAtCodes(const ConfigRecord& record, std::vector<Finding>& findings) {
@@ -370,9 +297,10 @@ void CheckAtCodes(const ConfigRecord& record, std::vector<Finding>& findings) {
 
 // What the board's display format asks of the bottom lines, and a screen of
 // another format's name that no run will remove.
-void CheckDisplayForm(const ConfigRecord& record, std::vector<Finding>& findings) {
-  host::DisplayFormat format = host::Board().display_format;
-  std::string extension = host::DisplayExtension(host::Board());
+void CheckDisplayForm(const ConfigRecord& record, const host::BoardSettings& board,
+                      std::vector<Finding>& findings) {
+  host::DisplayFormat format = board.display_format;
+  std::string extension = host::DisplayExtension(board);
   std::string_view name = host::DisplayFormatName(format);
   for (size_t k = 0; k < kBottomLineCount; ++k) {
     size_t column = FindCodeByte(record.BottomLines[k].Text(), format);
@@ -401,207 +329,107 @@ void CheckDisplayForm(const ConfigRecord& record, std::vector<Finding>& findings
   }
 }
 
+// What each check is given: the board's settings, and the record when it
+// could be read (else why not).
+struct Board {
+  const host::BoardSettings& settings;
+  const RecordRead* read;
+  const std::optional<Finding>& unreadable;
+};
+
+// In the order their findings are listed. A check that needs the record is
+// left out when it cannot be read; the others are made all the same.
+struct Check {
+  std::string_view says;  // for the help
+  bool needs_record;
+  void (*run)(const Board& board, std::vector<Finding>& findings);
+};
+constexpr Check kChecks[] = {
+    {"one file of the record's name here", false,
+     [](const Board&, std::vector<Finding>& findings) { CheckRecordNames(findings); }},
+    {"the record can be read, written and locked", false,
+     [](const Board& board, std::vector<Finding>& findings) {
+       findings.push_back(board.read ? CheckRecordFile(board.read->name) : *board.unreadable);
+     }},
+    {"it is whole (496 bytes)", true,
+     [](const Board& board, std::vector<Finding>& findings) {
+       CheckRecordSize(*board.read, findings);
+     }},
+    {"the lucky call is ahead of the count", true,
+     [](const Board& board, std::vector<Finding>& findings) {
+       findings.push_back(CheckCycle(board.read->record));
+     }},
+    {"the display file has a name and a path here (drive mapped); its directory exists and "
+     "takes a new file (tried, then removed); nothing stands at its name that the writing run "
+     "refuses (a link, a directory); the winning screen is there while the count says it is up",
+     true,
+     [](const Board& board, std::vector<Finding>& findings) {
+       const ConfigRecord& record = board.read->record;
+       CheckDisplayFile(record, LocateDisplayFile(record, board.settings), board.settings,
+                        findings);
+     }},
+    {"the bottom lines hold nothing the board's format reads as a code, and no winning screen "
+     "of another format is left behind",
+     true,
+     [](const Board& board, std::vector<Finding>& findings) {
+       CheckDisplayForm(board.read->record, board.settings, findings);
+     }},
+    {"the record's file system, with what lines on several machines need of it", true,
+     [](const Board& board, std::vector<Finding>& findings) {
+       if (std::optional<FileSystemHere> here = FileSystemOf(board.read->name))
+         findings.push_back(FileSystemFinding("the record", here->mount, here->direct_io, true));
+     }},
+    {"COMSPEC, when set, can be started", false,
+     [](const Board&, std::vector<Finding>& findings) { findings.push_back(CheckInterpreter()); }},
+    {"no text fills its whole field, as a cut one does; the bottom lines hold nothing a "
+     "caller's terminal acts on",
+     true,
+     [](const Board& board, std::vector<Finding>& findings) {
+       CheckFields(board.read->record, findings);
+     }},
+    {"every board setting is known and valid", false,
+     [](const Board& board, std::vector<Finding>& findings) {
+       std::vector<std::string> problems = host::SettingProblems(board.settings);
+       for (const std::string& problem : problems)
+         findings.push_back(Warning(VisibleHost(problem)));
+       if (problems.empty())
+         findings.push_back(Ok("every board setting in the environment and in " +
+                               std::string(host::kBoardSettingsFile) + " is known and valid"));
+     }},
+};
+
 }  // namespace
 
-Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
-                          std::optional<bool> direct_io, bool locked) {
-  std::string on = std::string(what) + " is on " + Described(mount, direct_io);
-  const std::string& type = mount.type;
-  if (locked) {
-    std::optional<std::string> local_lock = mount.Value("local_lock");
-    std::string option = local_lock && (*local_lock == "posix" || *local_lock == "all")
-                             ? "local_lock=" + *local_lock
-                         : mount.Has("nolock") ? "nolock"
-                         : mount.Has("nobrl")  ? "nobrl"
-                                               : "";
-    if (!option.empty())
-      return Warning(on + ": its locks stay on this machine (" + option +
-                         "), so lines on other machines sharing it would lose calls",
-                     "mount it without " + option);
-  }
-  if (std::find(std::begin(kLocalTypes), std::end(kLocalTypes), type) != std::end(kLocalTypes))
-    return Ok(on + ", this machine's own: lines on other machines cannot share it");
-  if (type == "fuse.glusterfs") {
-    if (direct_io == true)
-      return Ok(on +
-                ": lines on other machines can share it, with performance.quick-read off on "
-                "the volume");
-    return Warning(on + (direct_io ? "" : " (its client process is not in view here)") +
-                       ": lines on other machines sharing it would each read their own cached "
-                       "copy" +
-                       (locked ? ", and calls would be lost" : ""),
-                   "mount every client with -o direct-io-mode=enable, and set "
-                   "performance.quick-read off on the volume");
-  }
-  if (type == "nfs4" || (type == "nfs" && mount.Value("vers").value_or("").starts_with("4")))
-    return Ok(on +
-              ": lines on other machines can share it (NFSv4's locks hold across machines, "
-              "and taking one reads the file afresh)");
-  if (type == "nfs")
-    return Ok(
-        on + ": lines on other machines can share it" +
-        (locked ? " while the server runs the lock manager (lockd) that NFSv3's locks need" : ""));
-  if (type == "ceph" || type == "fuse.ceph-fuse")
-    return Ok(on +
-              ": lines on other machines can share it (CephFS's locks hold across machines "
-              "and keep the data coherent)");
-  if (type == "cifs" || type == "smb3")
-    return Ok(on + ": lines on other machines can share it (the server holds its locks)");
-  return Ok(on +
-            ": lines on other machines can share it only if its locks hold across machines "
-            "and what is read under one is what the last holder wrote");
-}
-
-Cycle CycleOf(const ConfigRecord& record) {
-  // The runs' own test: the count after the call, wrapping, against the lucky call.
-  if (WrappingAdd(record.TotalCalls, 1) == record.LuckyCall)
-    return {CycleState::kScreenUp, std::nullopt, 1};
-  if (WrappingAdd(record.TotalCalls, 2) == record.LuckyCall) return {CycleState::kScreenDue, 1, 2};
-  int64_t ahead = int64_t{record.LuckyCall} - record.TotalCalls;
-  if (ahead <= 0) return {CycleState::kLuckyCallPassed, std::nullopt, std::nullopt};
-  return {CycleState::kCounting, ahead - 1, ahead};
-}
-
-std::string_view CycleStateName(CycleState state) {
-  switch (state) {
-    case CycleState::kCounting:
-      return "counting";
-    case CycleState::kScreenDue:
-      return "screen_due";
-    case CycleState::kScreenUp:
-      return "screen_up";
-    case CycleState::kLuckyCallPassed:
-      return "lucky_call_passed";
-  }
-  return "";
-}
-
-std::string CycleInWords(const ConfigRecord& record) {
-  Cycle cycle = CycleOf(record);
-  switch (cycle.state) {
-    case CycleState::kCounting:
-      return "the winning screen is written " + Calls(*cycle.calls_until_winning_screen) +
-             " from now; the lucky caller is " + Calls(*cycle.calls_until_lucky_call) + " away";
-    case CycleState::kScreenDue:
-      return "the next call writes the winning screen; the lucky caller is 2 calls away";
-    case CycleState::kScreenUp:
-      return "the winning screen is up; the next call is the lucky one, and removes it";
-    case CycleState::kLuckyCallPassed:
-      break;
-  }
-  return "the lucky call is not ahead of the count: no caller wins until the count wraps past "
-         "2147483647";
-}
-
-DisplayFileInfo LocateDisplayFile(const ConfigRecord& record) {
-  DisplayFileInfo info;
-  if (!TextOf(record.DisplayDir.bytes())) {
-    info.problem = "the display directory was never set";
-    return info;
-  }
-  if (!TextOf(record.HelloName.bytes())) {
-    info.problem = "the hello name was never set";
-    return info;
-  }
-  try {
-    info.dos = DisplayFilePath(record, host::DisplayExtension(host::Board()));
-    info.path = host::HostPath(*info.dos);
-    struct stat status {};
-    info.exists = lstat(info.path->c_str(), &status) == 0;
-  } catch (const Failure& failure) {
-    info.problem = failure.what();
-  }
-  return info;
-}
-
-std::string ShowText(const ConfigRecord& record, const std::string& record_file) {
-  std::string out;
-  out += Line("Record file", VisibleHost(record_file));
-  if (std::optional<FileSystemHere> here = FileSystemOf(record_file))
-    out += Line("Record file system", Described(here->mount, here->direct_io));
-  for (const RecordField& field : kRecordFields) {
-    if (field.count == 1) out += Line(field.label, ShownField(record, field, 0));
-  }
-  DisplayFileInfo info = LocateDisplayFile(record);
-  out += Line("Display file (DOS)",
-              info.dos ? VisibleCp437(*info.dos) : "none: " + VisibleHost(info.problem));
-  if (info.dos) {
-    out += Line("Display file here",
-                info.path
-                    ? VisibleHost(*info.path) + (info.exists ? " (exists now)" : " (not there now)")
-                    : "cannot be mapped: " + VisibleHost(info.problem));
-    if (info.path)
-      if (std::optional<FileSystemHere> here = FileSystemOf(host::ParentDirectory(*info.path)))
-        out += Line("Display file system", Described(here->mount, here->direct_io));
-  }
-  out += Line("Cycle", CycleInWords(record));
-  // Rows of several, each under its number.
-  for (const RecordField& field : kRecordFields) {
-    if (field.count == 1) continue;
-    out += std::string(field.label) + ":\n";
-    for (size_t k = 0; k < field.count; ++k)
-      out += "  " + std::to_string(k + 1) + "  " + ShownField(record, field, k) + "\n";
-  }
-  return out + BoardSettingsText(host::Board());
-}
-
-std::string ShowJson(const ConfigRecord& record, const std::string& record_file) {
-  DisplayFileInfo info = LocateDisplayFile(record);
-  Cycle cycle = CycleOf(record);
-  auto key = [](std::string_view name) { return "  \"" + std::string(name) + "\": "; };
-  auto number = [](std::optional<int64_t> n) { return n ? std::to_string(*n) : "null"; };
-  std::string out = "{\n";
-  out += key("record_file") + JsonHost(record_file) + ",\n";
-  for (const RecordField& field : kRecordFields) {
-    if (field.count == 1) {
-      out += key(field.json_key) + JsonField(record, field, 0) + ",\n";
-      continue;
-    }
-    out += key(field.json_key) + "[\n";
-    for (size_t k = 0; k < field.count; ++k)
-      out += "    " + JsonField(record, field, k) + (k + 1 < field.count ? ",\n" : "\n");
-    out += "  ],\n";
-  }
-  out += key("display_file_dos") + (info.dos ? JsonCp437(*info.dos) : "null") + ",\n";
-  out += key("display_file_path") + (info.path ? JsonHost(*info.path) : "null") + ",\n";
-  out += key("display_file_problem") + (info.path ? "null" : JsonHost(info.problem)) + ",\n";
-  out += key("display_file_exists") + (info.exists ? "true" : "false") + ",\n";
-  out += key("state") + Quoted(CycleStateName(cycle.state)) + ",\n";
-  out += key("calls_until_winning_screen") + number(cycle.calls_until_winning_screen) + ",\n";
-  out += key("calls_until_lucky_call") + number(cycle.calls_until_lucky_call) + ",\n";
-  return out + BoardSettingsJson(host::Board()) + "}\n";
-}
-
-std::vector<Finding> CheckBoard() {
+std::vector<Finding> CheckBoard(const host::BoardSettings& settings) {
   std::vector<Finding> findings;
-  CheckRecordNames(findings);
   std::optional<RecordRead> read;
+  std::optional<Finding> unreadable;
   try {
     read = ReadRecordFile();
   } catch (const Failure& failure) {
-    findings.push_back(Problem(VisibleHost(failure.what()),
-                               failure.kind() == FailureKind::kFileNotFound
-                                   ? ""
-                                   : "the counted runs open and lock the record the same way"));
+    if (failure.kind() == FailureKind::kFileNotFound) {
+      // Its message says what is missing, then after "; " what makes it.
+      std::string_view message = failure.what();
+      size_t advice = message.find("; ");
+      unreadable =
+          Problem(VisibleHost(message.substr(0, advice)),
+                  advice == std::string_view::npos ? "" : VisibleHost(message.substr(advice + 2)));
+    } else {
+      unreadable = Problem(VisibleHost(failure.what()),
+                           "the counted runs open and lock the record the same way");
+    }
   }
-  if (read) {
-    const ConfigRecord& record = read->record;
-    findings.push_back(CheckRecordFile(read->name));
-    CheckRecordSize(*read, findings);
-    findings.push_back(CheckCycle(record));
-    CheckDisplayFile(record, LocateDisplayFile(record), findings);
-    CheckDisplayForm(record, findings);
-    if (std::optional<FileSystemHere> here = FileSystemOf(read->name))
-      findings.push_back(FileSystemFinding("the record", here->mount, here->direct_io, true));
+  const Board board{settings, read ? &*read : nullptr, unreadable};
+  for (const Check& check : kChecks) {
+    if (!check.needs_record || read) check.run(board, findings);
   }
-  findings.push_back(CheckInterpreter());
-  if (read) CheckFields(read->record, findings);
-  std::vector<std::string> problems = host::SettingProblems(host::Board());
-  for (const std::string& problem : problems) findings.push_back(Warning(VisibleHost(problem)));
-  if (problems.empty())
-    findings.push_back(Ok("every board setting in the environment and in " +
-                          std::string(host::kBoardSettingsFile) + " is known and valid"));
   return findings;
+}
+
+std::string CheckedInWords() {
+  std::string words;
+  for (const Check& check : kChecks) words += (words.empty() ? "" : "; ") + std::string(check.says);
+  return words;
 }
 
 std::string FindingsText(const std::vector<Finding>& findings, bool colour) {

@@ -1,0 +1,86 @@
+#include "sysop/file_system_report.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "text/escape.h"
+
+namespace vella::sysop {
+namespace {
+
+// File systems on this machine's own disks or in its memory.
+constexpr std::string_view kLocalTypes[] = {
+    "ext2", "ext3",     "ext4",    "xfs",     "btrfs", "f2fs",    "jfs",     "reiserfs",
+    "zfs",  "bcachefs", "nilfs2",  "tmpfs",   "ramfs", "overlay", "vfat",    "exfat",
+    "ntfs", "ntfs3",    "fuseblk", "hfsplus", "udf",   "iso9660", "squashfs"};
+
+}  // namespace
+
+std::optional<FileSystemHere> FileSystemOf(const std::string& path) {
+  std::optional<host::Mount> mount = host::MountOf(path);
+  if (!mount) return std::nullopt;
+  std::optional<bool> direct_io;
+  if (mount->type == "fuse.glusterfs") direct_io = host::GlusterDirectIo(mount->mount_point);
+  return FileSystemHere{*std::move(mount), direct_io};
+}
+
+std::string Described(const host::Mount& mount, std::optional<bool> direct_io) {
+  std::string text = VisibleHost(mount.type) + " (" + VisibleHost(mount.source) + " on " +
+                     VisibleHost(mount.mount_point) + ")";
+  if (mount.type == "fuse.glusterfs")
+    text += !direct_io   ? ", direct I/O not known"
+            : *direct_io ? ", with direct I/O"
+                         : ", without direct I/O";
+  return text;
+}
+
+Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
+                          std::optional<bool> direct_io, bool locked) {
+  std::string on = std::string(what) + " is on " + Described(mount, direct_io);
+  const std::string& type = mount.type;
+  if (locked) {
+    std::optional<std::string> local_lock = mount.Value("local_lock");
+    std::string option = local_lock && (*local_lock == "posix" || *local_lock == "all")
+                             ? "local_lock=" + *local_lock
+                         : mount.Has("nolock") ? "nolock"
+                         : mount.Has("nobrl")  ? "nobrl"
+                                               : "";
+    if (!option.empty())
+      return Warning(on + ": its locks stay on this machine (" + option +
+                         "), so lines on other machines sharing it would lose calls",
+                     "mount it without " + option);
+  }
+  if (std::find(std::begin(kLocalTypes), std::end(kLocalTypes), type) != std::end(kLocalTypes))
+    return Ok(on + ", this machine's own: lines on other machines cannot share it");
+  if (type == "fuse.glusterfs") {
+    if (direct_io == true)
+      return Ok(on +
+                ": lines on other machines can share it, with performance.quick-read off on "
+                "the volume");
+    return Warning(on + (direct_io ? "" : " (its client process is not in view here)") +
+                       ": lines on other machines sharing it would each read their own cached "
+                       "copy" +
+                       (locked ? ", and calls would be lost" : ""),
+                   "mount every client with -o direct-io-mode=enable, and set "
+                   "performance.quick-read off on the volume");
+  }
+  if (type == "nfs4" || (type == "nfs" && mount.Value("vers").value_or("").starts_with("4")))
+    return Ok(on +
+              ": lines on other machines can share it (NFSv4's locks hold across machines, "
+              "and taking one reads the file afresh)");
+  if (type == "nfs")
+    return Ok(
+        on + ": lines on other machines can share it" +
+        (locked ? " while the server runs the lock manager (lockd) that NFSv3's locks need" : ""));
+  if (type == "ceph" || type == "fuse.ceph-fuse")
+    return Ok(on +
+              ": lines on other machines can share it (CephFS's locks hold across machines "
+              "and keep the data coherent)");
+  if (type == "cifs" || type == "smb3")
+    return Ok(on + ": lines on other machines can share it (the server holds its locks)");
+  return Ok(on +
+            ": lines on other machines can share it only if its locks hold across machines "
+            "and what is read under one is what the last holder wrote");
+}
+
+}  // namespace vella::sysop
