@@ -776,9 +776,16 @@ TEST_F(SysopTest, EverySettingIsSetShownGotAndOffered) {
                                               : field.names_file               ? "NEWNAME"
                                                                                : "NEW TEXT");
   }
+  // A value each board setting takes, by the kind of value it takes.
+  auto taken = [](const host::BoardSetting& setting) -> std::string {
+    if (setting.name.ends_with("FORMAT")) return "plain";
+    if (setting.name.ends_with("DROP_FILE")) return "/bbs/node{node}/DOOR.SYS";
+    if (setting.name.ends_with("COUNT_SYSOP")) return "yes";
+    if (setting.number) return "4321";
+    return "TXT";
+  };
   for (const host::BoardSetting& setting : host::kBoardSettings) {
-    if (!setting.setting.empty())
-      settings.emplace_back(setting.setting, setting.name.ends_with("FORMAT") ? "plain" : "TXT");
+    if (!setting.setting.empty()) settings.emplace_back(setting.setting, taken(setting));
   }
   for (const auto& [name, value] : settings) {
     SCOPED_TRACE(name);
@@ -822,7 +829,7 @@ TEST_F(SysopTest, UnknownNamesAndANewRecordAreSaid) {
       {{"set", "display-formt=ansi"},
        "no setting is named display-formt; did you mean display-format?\n"},
       {{"get", "bottom-line"}, "did you mean bottom-line-1, bottom-line-2, "},
-      {{"get", "lucky"}, "did you mean lucky-call?\n"},
+      {{"get", "lucky"}, "did you mean lucky-call, lucky-every?\n"},
       {{"get", "frobnicate"},
        "no setting is named frobnicate; the settings are " + sysop::CatalogueNames() + "\n"},
   };
