@@ -212,7 +212,10 @@ DropFileReading ReadDropFile(const BoardSettings& settings) {
       errno = ENOENT;
     }
   }
-  if (fd < 0) return refuse(OpenProblem(errno));
+  if (fd < 0) {
+    reading.missing = errno == ENOENT;
+    return refuse(OpenProblem(errno));
+  }
   File file(fd, reading.path);
   struct stat st {};
   if (fstat(fd, &st) != 0) return refuse(std::strerror(errno));

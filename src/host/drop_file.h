@@ -58,6 +58,7 @@ struct DropFileReading {
   std::string path;  // the file's, as read
   std::optional<Caller> caller;
   std::string problem;
+  bool missing = false;  // not there: between two calls, no fault of the file's
 };
 
 // The caller in `text`, a drop file of `layout` (its node, if its name gives

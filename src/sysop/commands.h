@@ -50,6 +50,7 @@ int SetCommand(const Options& options, const Context& context);
 int GetCommand(const Options& options, const Context& context);
 int EditCommand(const Options& options, const Context& context);
 int HelpCommand(const Options& options, const Context& context);
+int WinnersCommand(const Options& options, const Context& context);
 
 // The helps.
 std::string Overview();
@@ -61,6 +62,7 @@ std::string SetHelp();
 std::string GetHelp();
 std::string EditHelp();
 std::string HelpHelp();
+std::string WinnersHelp();
 
 }  // namespace vella::sysop
 
