@@ -137,6 +137,8 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
       "  \"state\": \"counting\",\n"
       "  \"calls_until_winning_screen\": 9,\n"
       "  \"calls_until_lucky_call\": 10,\n"
+      "  \"lucky_every\": null,\n"
+      "  \"last_winner\": null,\n"
       "  \"board_settings\": {\n";
   ASSERT_EQ(run.output.substr(0, expected.size()), expected);
   const std::string tail =
