@@ -8,6 +8,7 @@
 #include <map>
 
 #include "host/board.h"
+#include "support/drop_file_lines.h"
 #include "support/temp_dir.h"
 
 namespace vella::host {
@@ -15,16 +16,7 @@ namespace {
 
 using testing::TempDir;
 
-// A drop file of `count` lines, each empty but those given, ended by `end`.
-std::string Lines(size_t count, const std::map<size_t, std::string>& given,
-                  std::string_view end = "\r\n") {
-  std::string text;
-  for (size_t line = 1; line <= count; ++line) {
-    auto found = given.find(line);
-    text += (found != given.end() ? found->second : "") + std::string(end);
-  }
-  return text;
-}
+using testing::DropFileLines;
 
 BoardSettings Settings(std::vector<std::string> entries) {
   std::vector<const char*> environment;
@@ -70,46 +62,46 @@ TEST(DropFileTest, TheCallerOfEachLayoutAndWhatIsNoCaller) {
     std::string problem = "";
   } cases[] = {
       {"DOOR.SYS, 52 lines, CR LF", door,
-       Lines(52, {{4, "2"}, {10, "Jane Doe"}, {15, "110"}, {36, "jd"}}),
+       DropFileLines(52, {{4, "2"}, {10, "Jane Doe"}, {15, "110"}, {36, "jd"}}),
        R"("Jane Doe" (alias "jd", node 2))", 110},
       {"DOOR.SYS, LF alone, blanks around", door,
-       Lines(52, {{4, " 3 "}, {10, "  Jane Doe \t"}, {15, " 20"}, {36, " jd "}}, "\n"),
+       DropFileLines(52, {{4, " 3 "}, {10, "  Jane Doe \t"}, {15, " 20"}, {36, " jd "}}, "\n"),
        R"("Jane Doe" (alias "jd", node 3))", 20},
-      {"DOOR.SYS of 31 lines: no alias", door, Lines(31, {{4, "1"}, {10, "Rick Greer"}, {15, "5"}}),
+      {"DOOR.SYS of 31 lines: no alias", door, DropFileLines(31, {{4, "1"}, {10, "Rick Greer"}, {15, "5"}}),
        R"("Rick Greer" (node 1))", 5},
-      {"DOOR32.SYS", door32, Lines(11, {{6, "Jane Doe"}, {7, "jd"}, {8, "255"}, {11, "7"}}),
+      {"DOOR32.SYS", door32, DropFileLines(11, {{6, "Jane Doe"}, {7, "jd"}, {8, "255"}, {11, "7"}}),
        R"("Jane Doe" (alias "jd", node 7))", 255},
       {"DOOR32.SYS with no last line end", door32,
        "2\r\n0\r\n0\r\nBBS\r\n1\r\nJane Doe\r\njd\r\n10\r\n60\r\n1\r\n7",
        R"("Jane Doe" (alias "jd", node 7))", 10},
       {"DORINFO: first and last name, node from the name", dorinfo,
-       Lines(13, {{7, "JANE"}, {8, "DOE"}, {11, "30"}, {13, "-1"}}), R"("JANE DOE" (node 4))", 30},
+       DropFileLines(13, {{7, "JANE"}, {8, "DOE"}, {11, "30"}, {13, "-1"}}), R"("JANE DOE" (node 4))", 30},
       {"DORINFO with the alias as the first name alone", dorinfo,
-       Lines(12, {{7, "jd"}, {8, ""}, {11, "30"}}), R"("jd" (node 4))", 30},
-      {"CHAIN.TXT", chain, Lines(31, {{2, "EDITOR"}, {3, "Bob Marx"}, {11, "255"}}),
+       DropFileLines(12, {{7, "jd"}, {8, ""}, {11, "30"}}), R"("jd" (node 4))", 30},
+      {"CHAIN.TXT", chain, DropFileLines(31, {{2, "EDITOR"}, {3, "Bob Marx"}, {11, "255"}}),
        R"("Bob Marx" (alias "EDITOR", node 4))", 255},
       {"a DOS end of file after the last line", chain,
-       Lines(11, {{2, "EDITOR"}, {3, "Bob Marx"}, {11, "9"}}) + "\x1A\x1A garbage\0", 
+       DropFileLines(11, {{2, "EDITOR"}, {3, "Bob Marx"}, {11, "9"}}) + "\x1A\x1A garbage\0", 
        R"("Bob Marx" (alias "EDITOR", node 4))", 9},
-      {"code page 437", door32, Lines(11, {{6, "J\x94rg M\x81ller"}, {8, "1"}, {11, "2"}}),
+      {"code page 437", door32, DropFileLines(11, {{6, "J\x94rg M\x81ller"}, {8, "1"}, {11, "2"}}),
        R"("Jörg Müller" (node 2))", 1},
-      {"UTF-8", door32, Lines(11, {{6, "Jörg Müller"}, {7, "Ω"}, {8, "1"}, {11, "2"}}),
+      {"UTF-8", door32, DropFileLines(11, {{6, "Jörg Müller"}, {7, "Ω"}, {8, "1"}, {11, "2"}}),
        R"("Jörg Müller" (alias "Ω", node 2))", 1},
-      {"short", door, Lines(14, {{10, "Jane Doe"}}), "", 0,
+      {"short", door, DropFileLines(14, {{10, "Jane Doe"}}), "", 0,
        "has 14 lines, fewer than the 15 of DOOR.SYS"},
       {"empty", door32, "", "", 0, "has 0 lines, fewer than the 11 of DOOR32.SYS"},
-      {"binary", door32, Lines(11, {{6, "Jane"}, {8, "1"}}) + std::string("\0\x01\x02", 3), "",
+      {"binary", door32, DropFileLines(11, {{6, "Jane"}, {8, "1"}}) + std::string("\0\x01\x02", 3), "",
        0, "holds a NUL byte: not a text file"},
       {"an escape sequence in a name", door,
-       Lines(52, {{10, "Jane\x1B[2J\x1B]0;owned\x07"}, {15, "1"}}), "", 0,
+       DropFileLines(52, {{10, "Jane\x1B[2J\x1B]0;owned\x07"}, {15, "1"}}), "", 0,
        R"(a name holds control bytes ("Jane\x1B[2J\x1B]0;owned\x07"))"},
       {"a C1 control in a UTF-8 alias", door32,
-       Lines(11, {{6, "Jane"}, {7, "j\xC2\x9B" "2J"}, {8, "1"}}), "", 0,
+       DropFileLines(11, {{6, "Jane"}, {7, "j\xC2\x9B" "2J"}, {8, "1"}}), "", 0,
        R"(a name holds control bytes ("Jane", alias "j\xC2\x9B2J"))"},
-      {"no name", door32, Lines(11, {{6, "  "}, {7, "jd"}, {8, "1"}}), "", 0,
+      {"no name", door32, DropFileLines(11, {{6, "  "}, {7, "jd"}, {8, "1"}}), "", 0,
        "line 6 names no caller"},
       {"a security level that is no number", chain,
-       Lines(11, {{3, "Bob"}, {11, "lots"}}), "", 0,
+       DropFileLines(11, {{3, "Bob"}, {11, "lots"}}), "", 0,
        R"(line 11, the security level, is "lots", not a whole number)"},
   };
   for (const Case& c : cases) {
@@ -125,7 +117,7 @@ TEST(DropFileTest, TheCallerOfEachLayoutAndWhatIsNoCaller) {
 
 TEST(DropFileTest, OnlyARegularFileInItsDirectoryAndNoMoreThanTheLimit) {
   TempDir dir;
-  const std::string door32 = Lines(11, {{6, "Jane Doe"}, {7, "jd"}, {8, "10"}, {11, "2"}});
+  const std::string door32 = DropFileLines(11, {{6, "Jane Doe"}, {7, "jd"}, {8, "10"}, {11, "2"}});
   dir.Write("node2/door32.sys", door32);  // lower case, as boards on Linux write it
   dir.Write("node3/real.txt", door32);
   std::filesystem::create_symlink("real.txt", dir / "node3/DOOR32.SYS");

@@ -19,6 +19,7 @@
 #include "record/winners.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
+#include "support/drop_file_lines.h"
 #include "support/temp_dir.h"
 
 namespace vella::testing {
@@ -30,19 +31,9 @@ const std::regex kLine(
     R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d vellamorinth\[[1-9]\d*\]: (.*))");
 const std::regex kHistoryLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d\t(.*)\n)");
 
-// A drop file of `count` lines, each empty but those given, CR LF ended.
-std::string Lines(size_t count, const std::map<size_t, std::string>& given,
-                  std::string_view end = "\r\n") {
-  std::string text;
-  for (size_t line = 1; line <= count; ++line) {
-    auto found = given.find(line);
-    text += (found != given.end() ? found->second : "") + std::string(end);
-  }
-  return text;
-}
 
 std::string DoorSys(std::string_view name, std::string_view alias, int node, int security = 50) {
-  return Lines(52, {{4, std::to_string(node)},
+  return DropFileLines(52, {{4, std::to_string(node)},
                     {10, std::string(name)},
                     {15, std::to_string(security)},
                     {35, "Sam Sysop"},
@@ -128,18 +119,18 @@ TEST_F(DropFileE2eTest, TheLuckyCallersOfEachDropFileAndWhatGivesNone) {
       {"DOOR.SYS, CR LF", "DOOR.SYS", DoorSys("Jane Doe", "jd", 2), R"("Jane Doe" (alias "jd", node 2))",
        "100\tThe Lucky Board\tJane Doe\tjd\t2"},
       {"door.sys, LF", "door.sys",
-       Lines(52, {{4, "3"}, {10, "Jane Doe"}, {15, "10"}, {36, "jd"}}, "\n"),
+       DropFileLines(52, {{4, "3"}, {10, "Jane Doe"}, {15, "10"}, {36, "jd"}}, "\n"),
        R"("Jane Doe" (alias "jd", node 3))", "100\tThe Lucky Board\tJane Doe\tjd\t3"},
-      {"DOOR32.SYS", "Door32.Sys", Lines(11, {{6, "Jörg Müller"}, {7, "jm"}, {8, "10"}, {11, "4"}}),
+      {"DOOR32.SYS", "Door32.Sys", DropFileLines(11, {{6, "Jörg Müller"}, {7, "jm"}, {8, "10"}, {11, "4"}}),
        "\"J\\xC3\\xB6rg M\\xC3\\xBCller\" (alias \"jm\", node 4)",
        "100\tThe Lucky Board\tJörg Müller\tjm\t4"},
       {"DORINFO2.DEF in code page 437", "dorinfo2.def",
-       Lines(13, {{7, "J\x94RG"}, {8, "M\x81LLER"}, {11, "10"}, {13, "-1"}}),
+       DropFileLines(13, {{7, "J\x94RG"}, {8, "M\x81LLER"}, {11, "10"}, {13, "-1"}}),
        "\"J\\xC3\\xB6RG M\\xC3\\xBCLLER\" (node 2)", "100\tThe Lucky Board\tJöRG MüLLER\t\t2"},
       {"CHAIN.TXT, the node from VELLAMORINTH_NODE", "CHAIN.TXT",
-       Lines(31, {{2, "EDITOR"}, {3, "Bob Marx"}, {11, "255"}}),
+       DropFileLines(31, {{2, "EDITOR"}, {3, "Bob Marx"}, {11, "255"}}),
        R"("Bob Marx" (alias "EDITOR", node 1))", "100\tThe Lucky Board\tBob Marx\tEDITOR\t1"},
-      {"short", "DOOR.SYS", Lines(12, {{10, "Jane Doe"}}), "", "",
+      {"short", "DOOR.SYS", DropFileLines(12, {{10, "Jane Doe"}}), "", "",
        "node1/DOOR.SYS: has 12 lines, fewer than the 15 of DOOR.SYS"},
       {"binary", "DOOR.SYS", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10) + DoorSys("x", "x", 1),
        "", "", "node1/DOOR.SYS: holds a NUL byte: not a text file"},
@@ -246,7 +237,7 @@ TEST_F(DropFileE2eTest, TheHistoryOfTwoCyclesThatTheBoardSetsItself) {
   const std::string screen = "bbs/disp/HELLO1.BBS";
   for (int32_t call = 98; call <= 106; ++call) {
     SCOPED_TRACE(call);
-    board.Write("node2/DOOR32.SYS", Lines(11, {{6, "Caller " + std::to_string(call)},
+    board.Write("node2/DOOR32.SYS", DropFileLines(11, {{6, "Caller " + std::to_string(call)},
                                                {7, "c" + std::to_string(call)},
                                                {8, "10"},
                                                {11, "2"}}));
@@ -343,7 +334,7 @@ TEST_F(DropFileE2eTest, TheReadmesWrapperHandsTheDropFileOn) {
   std::filesystem::permissions(board / "bin/lucky", std::filesystem::perms::owner_all);
   board.MakeDirectory("logs");
   std::filesystem::create_symlink(board / "work", board / "vella");
-  board.Write("node3/DOOR32.SYS", Lines(11, {{6, "Jane Doe"}, {7, "jd"}, {8, "10"}, {11, "3"}}));
+  board.Write("node3/DOOR32.SYS", DropFileLines(11, {{6, "Jane Doe"}, {7, "jd"}, {8, "10"}, {11, "3"}}));
   WriteRecord(99, 100);
   PlainRunOptions options{.args = {Path("node3/DOOR32.SYS"), "3"},
                           .cwd = board.path(),

@@ -14,6 +14,7 @@
 
 #include "record/config_record.h"
 #include "record/winners.h"
+#include "support/drop_file_lines.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
@@ -22,12 +23,10 @@ namespace vella::testing {
 namespace {
 
 std::string Door32(std::string_view name, std::string_view alias, int security, int node) {
-  std::map<size_t, std::string> given = {
-      {6, std::string(name)}, {7, std::string(alias)}, {8, std::to_string(security)},
-      {11, std::to_string(node)}};
-  std::string text;
-  for (size_t line = 1; line <= 11; ++line) text += (given.count(line) ? given[line] : "") + "\r\n";
-  return text;
+  return DropFileLines(11, {{6, std::string(name)},
+                            {7, std::string(alias)},
+                            {8, std::to_string(security)},
+                            {11, std::to_string(node)}});
 }
 
 class WinnersE2eTest : public ::testing::Test {
