@@ -72,7 +72,6 @@ Parsed Extension(std::string_view value, char, BoardSettings& settings) {
   return std::nullopt;
 }
 
-
 // A whole number from `least` to `most`, digits only.
 std::optional<int32_t> Number(std::string_view value, int32_t least, int32_t most) {
   int64_t number = 0;

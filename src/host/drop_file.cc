@@ -70,8 +70,7 @@ std::string Quoted(std::string_view utf8) { return "\"" + VisibleHost(utf8) + "\
 
 // The file's name with the node in place of {node}; none, and why, when the
 // setting names {node} and the board gives none.
-std::optional<std::string> Substituted(const BoardSettings& settings,
-                                       std::string& problem) {
+std::optional<std::string> Substituted(const BoardSettings& settings, std::string& problem) {
   std::string path = settings.drop_file;
   for (size_t at; (at = path.find(kNodeMark)) != std::string::npos;) {
     if (!settings.node) {
@@ -232,8 +231,7 @@ DropFileReading ReadDropFile(const BoardSettings& settings) {
   }
   std::string_view text(reinterpret_cast<const char*>(buffer), length);
   if (text.size() > kDropFileLimit)
-    return refuse("larger than " + std::to_string(kDropFileLimit / 1024) +
-                  " KiB: not a drop file");
+    return refuse("larger than " + std::to_string(kDropFileLimit / 1024) + " KiB: not a drop file");
   DropFileReading parsed = ParseDropFile(*layout, text, node);
   if (!parsed.caller) return refuse(parsed.problem);
   reading.caller = std::move(parsed.caller);
@@ -244,7 +242,8 @@ std::string CallerText(const Caller& caller) {
   std::string text = Quoted(caller.real_name);
   std::string details;
   if (!caller.alias.empty()) details = "alias " + Quoted(caller.alias);
-  if (caller.node) details += (details.empty() ? "node " : ", node ") + std::to_string(*caller.node);
+  if (caller.node)
+    details += (details.empty() ? "node " : ", node ") + std::to_string(*caller.node);
   return details.empty() ? text : text + " (" + details + ")";
 }
 

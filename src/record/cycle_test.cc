@@ -61,10 +61,13 @@ TEST(CycleTest, TheCallsThatCleanUpWhereTheBoardMovesTheLuckyCallOn) {
     int32_t every;
     bool looks;
   } cases[] = {
-      {100, 100, 0, false}, {101, 100, 0, true},   {120, 100, 0, true},  {121, 100, 0, false},
-      {99, 100, 0, false},  {101, 105, 5, true},   {103, 105, 5, true},  {104, 105, 5, false},
-      {100, 105, 5, false}, {101, 1100, 1000, true}, {120, 1100, 1000, true},
-      {121, 1100, 1000, false}, {101, 102, 2, false}, {2147483646, -2147483647, 5, true},
+      {100, 100, 0, false},    {101, 100, 0, true},
+      {120, 100, 0, true},     {121, 100, 0, false},
+      {99, 100, 0, false},     {101, 105, 5, true},
+      {103, 105, 5, true},     {104, 105, 5, false},
+      {100, 105, 5, false},    {101, 1100, 1000, true},
+      {120, 1100, 1000, true}, {121, 1100, 1000, false},
+      {101, 102, 2, false},    {2147483646, -2147483647, 5, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.total) + " of " + std::to_string(c.lucky) + " every " +

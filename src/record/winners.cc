@@ -77,7 +77,8 @@ Winner WinnerNow(const ConfigRecord& record, const host::Caller* caller) {
   winner.time = host::LocalTimeStamp(time(nullptr));
   winner.call = record.TotalCalls;
   std::string name = record.BbsName.Text();
-  for (char c : FieldText(name).value_or("")) AppendCp437AsUtf8(winner.board, static_cast<uint8_t>(c));
+  for (char c : FieldText(name).value_or(""))
+    AppendCp437AsUtf8(winner.board, static_cast<uint8_t>(c));
   if (caller != nullptr) {
     winner.real_name = caller->real_name;
     winner.alias = caller->alias;
@@ -131,8 +132,7 @@ std::optional<Winner> WinnerFromLine(std::string_view line) {
 void AppendWinner(const Winner& winner, const std::string& directory) {
   std::string path = host::JoinPath(directory, kWinnersFileName);
   int fd = open(path.c_str(),
-                O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                0666);
+                O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) FailAt(std::string("cannot open ") + kWhat, path, errno);
   host::File file(fd, path);
   struct stat st {};

@@ -33,8 +33,7 @@ TEST(WinnersTest, EveryLineReadsBackAsItWasWritten) {
     Winner winner;
     std::string line;
   } cases[] = {
-      {"an ordinary winner", Jane(),
-       "2027-01-02T14:03:07+01:00\t100\tMy BBS\tJane Doe\tjd\t2\n"},
+      {"an ordinary winner", Jane(), "2027-01-02T14:03:07+01:00\t100\tMy BBS\tJane Doe\tjd\t2\n"},
       {"controls, tabs and backslashes escaped", odd,
        "2027-01-02T14:03:07+01:00\t-2147483648\tTab\\x09here, back\\x5Cslash, new\\x0Aline, "
        "\\x1B[2J, C1 \\xC2\\x9B, not UTF-8 \\xFF\tJörg Müller\t\t\n"},
@@ -45,9 +44,9 @@ TEST(WinnersTest, EveryLineReadsBackAsItWasWritten) {
     EXPECT_EQ(line, c.line);
     EXPECT_EQ(WinnerFromLine(std::string_view(line).substr(0, line.size() - 1)), c.winner);
   }
-  for (std::string_view wrong : {"", "a\tb", "t\t100\tb\tr\ta\t2\textra", "t\tlots\tb\tr\ta\t2",
-                                 "t\t100\tb\\x4\tr\ta\t", "t\t100\tb\\y41\tr\ta\t",
-                                 "t\t100\tb\tr\ta\t-2", "t\t9999999999\tb\tr\ta\t"}) {
+  for (std::string_view wrong :
+       {"", "a\tb", "t\t100\tb\tr\ta\t2\textra", "t\tlots\tb\tr\ta\t2", "t\t100\tb\\x4\tr\ta\t",
+        "t\t100\tb\\y41\tr\ta\t", "t\t100\tb\tr\ta\t-2", "t\t9999999999\tb\tr\ta\t"}) {
     SCOPED_TRACE(wrong);
     EXPECT_EQ(WinnerFromLine(wrong), std::nullopt);
   }

@@ -352,8 +352,8 @@ void CheckCaller(const host::BoardSettings& settings, const ConfigRecord* record
     return;
   }
   if (!reading.caller) {
-    findings.push_back(Warning(VisibleHost(reading.problem),
-                               "a run counts such a call without its caller"));
+    findings.push_back(
+        Warning(VisibleHost(reading.problem), "a run counts such a call without its caller"));
     return;
   }
   const host::Caller& caller = *reading.caller;

@@ -120,8 +120,8 @@ std::string ShowHelp() {
                  "(null where they do not apply), lucky_every (the calls each lucky call moves "
                  "the lucky call on by, null when it does not), last_winner (the newest line of "
                  "the winners' history, as winners --json gives it, or null), board_settings (by "
-                 "name: value, source, line, problem) and board_settings_problems. A text is null when it was never "
-                 "set (zero bytes).");
+                 "name: value, source, line, problem) and board_settings_problems. A text is "
+                 "null when it was never set (zero bytes).");
   text += "\n\nExit status 1 when there is no record; nothing is created.\n";
   return text;
 }

@@ -19,12 +19,14 @@ WinnersRead ReadWinnersHere() {
 }
 
 std::string WinnerText(const Winner& winner) {
-  std::string text = "call " + std::to_string(winner.call) + " at " + VisibleHost(winner.time) + ": ";
+  std::string text =
+      "call " + std::to_string(winner.call) + " at " + VisibleHost(winner.time) + ": ";
   if (winner.real_name.empty()) return text + "caller unknown";
   text += "\"" + VisibleHost(winner.real_name) + "\"";
   std::string details;
   if (!winner.alias.empty()) details = "alias \"" + VisibleHost(winner.alias) + "\"";
-  if (winner.node) details += (details.empty() ? "node " : ", node ") + std::to_string(*winner.node);
+  if (winner.node)
+    details += (details.empty() ? "node " : ", node ") + std::to_string(*winner.node);
   return details.empty() ? text : text + " (" + details + ")";
 }
 

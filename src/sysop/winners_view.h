@@ -16,9 +16,9 @@ inline constexpr size_t kWinnersLimit = 16 * 1024 * 1024;
 
 // The history beside the record in the working directory, oldest first.
 struct WinnersRead {
-  std::string path;  // absolute
+  std::string path;                            // absolute
   std::optional<std::vector<Winner>> winners;  // none: no history (or `problem`)
-  size_t unreadable = 0;  // lines of another form, passed over
+  size_t unreadable = 0;                       // lines of another form, passed over
   std::string problem;
 };
 WinnersRead ReadWinnersHere();

@@ -17,9 +17,9 @@
 
 #include "record/config_record.h"
 #include "record/winners.h"
+#include "support/drop_file_lines.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
-#include "support/drop_file_lines.h"
 #include "support/temp_dir.h"
 
 namespace vella::testing {
@@ -31,13 +31,12 @@ const std::regex kLine(
     R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d vellamorinth\[[1-9]\d*\]: (.*))");
 const std::regex kHistoryLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d\t(.*)\n)");
 
-
 std::string DoorSys(std::string_view name, std::string_view alias, int node, int security = 50) {
   return DropFileLines(52, {{4, std::to_string(node)},
-                    {10, std::string(name)},
-                    {15, std::to_string(security)},
-                    {35, "Sam Sysop"},
-                    {36, std::string(alias)}});
+                            {10, std::string(name)},
+                            {15, std::to_string(security)},
+                            {35, "Sam Sysop"},
+                            {36, std::string(alias)}});
 }
 
 class DropFileE2eTest : public ::testing::Test {
@@ -116,12 +115,13 @@ TEST_F(DropFileE2eTest, TheLuckyCallersOfEachDropFileAndWhatGivesNone) {
     std::string history;  // the history's line after its time; empty: no caller
     std::string problem = "";
   } cases[] = {
-      {"DOOR.SYS, CR LF", "DOOR.SYS", DoorSys("Jane Doe", "jd", 2), R"("Jane Doe" (alias "jd", node 2))",
-       "100\tThe Lucky Board\tJane Doe\tjd\t2"},
+      {"DOOR.SYS, CR LF", "DOOR.SYS", DoorSys("Jane Doe", "jd", 2),
+       R"("Jane Doe" (alias "jd", node 2))", "100\tThe Lucky Board\tJane Doe\tjd\t2"},
       {"door.sys, LF", "door.sys",
        DropFileLines(52, {{4, "3"}, {10, "Jane Doe"}, {15, "10"}, {36, "jd"}}, "\n"),
        R"("Jane Doe" (alias "jd", node 3))", "100\tThe Lucky Board\tJane Doe\tjd\t3"},
-      {"DOOR32.SYS", "Door32.Sys", DropFileLines(11, {{6, "Jörg Müller"}, {7, "jm"}, {8, "10"}, {11, "4"}}),
+      {"DOOR32.SYS", "Door32.Sys",
+       DropFileLines(11, {{6, "Jörg Müller"}, {7, "jm"}, {8, "10"}, {11, "4"}}),
        "\"J\\xC3\\xB6rg M\\xC3\\xBCller\" (alias \"jm\", node 4)",
        "100\tThe Lucky Board\tJörg Müller\tjm\t4"},
       {"DORINFO2.DEF in code page 437", "dorinfo2.def",
@@ -132,10 +132,14 @@ TEST_F(DropFileE2eTest, TheLuckyCallersOfEachDropFileAndWhatGivesNone) {
        R"("Bob Marx" (alias "EDITOR", node 1))", "100\tThe Lucky Board\tBob Marx\tEDITOR\t1"},
       {"short", "DOOR.SYS", DropFileLines(12, {{10, "Jane Doe"}}), "", "",
        "node1/DOOR.SYS: has 12 lines, fewer than the 15 of DOOR.SYS"},
-      {"binary", "DOOR.SYS", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10) + DoorSys("x", "x", 1),
+      {"binary", "DOOR.SYS",
+       std::string("\x7F"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10) +
+           DoorSys("x", "x", 1),
        "", "", "node1/DOOR.SYS: holds a NUL byte: not a text file"},
-      {"an escape sequence in the name", "DOOR.SYS", DoorSys("Jane\x1B[2J\x1B]2;pwned\x07", "jd", 2),
-       "", "",
+      {"an escape sequence in the name", "DOOR.SYS",
+       DoorSys("Jane\x1B[2J\x1B]2;pwned\x07", "jd", 2), "", "",
        R"(node1/DOOR.SYS: a name holds control bytes ("Jane\x1B[2J\x1B]2;pwned\x07", alias "jd"))"},
       {"huge", "DOOR.SYS", DoorSys("Jane Doe", "jd", 2) + std::string(20000, 'x'), "", "",
        "node1/DOOR.SYS: larger than 8 KiB: not a drop file"},
@@ -164,9 +168,9 @@ TEST_F(DropFileE2eTest, TheLuckyCallersOfEachDropFileAndWhatGivesNone) {
     WriteRecord(99);
     std::string setting = "VELLAMORINTH_DROP_FILE=" + board.path() + "/node{node}/" +
                           (std::string_view(file).starts_with("dorinfo") ? "DORINFO2.DEF"
-                           : file == "CHAIN.TXT"                          ? "CHAIN.TXT"
-                           : file == "Door32.Sys"                         ? "DOOR32.SYS"
-                                                                          : "DOOR.SYS");
+                           : file == "CHAIN.TXT"                         ? "CHAIN.TXT"
+                           : file == "Door32.Sys"                        ? "DOOR32.SYS"
+                                                                         : "DOOR.SYS");
     Run({setting, "VELLAMORINTH_NODE=1"});
     EXPECT_EQ(Record().TotalCalls, 100);
     std::vector<std::string> expected;
@@ -174,10 +178,11 @@ TEST_F(DropFileE2eTest, TheLuckyCallersOfEachDropFileAndWhatGivesNone) {
       expected.push_back("drop file " + board.path() + "/" + c.problem +
                          "; the call counts without its caller");
     expected.push_back("call 100: lucky call, caller " + (c.caller.empty() ? "unknown" : c.caller));
-    expected.push_back("call 100: winning screen removal (del C:\\BBS\\DISP\\HELLO1.BBS): File not found");
+    expected.push_back(
+        "call 100: winning screen removal (del C:\\BBS\\DISP\\HELLO1.BBS): File not found");
     EXPECT_EQ(Events(), expected);
-    EXPECT_EQ(History(),
-              std::vector<std::string>{c.history.empty() ? "100\tThe Lucky Board\t\t\t" : c.history});
+    EXPECT_EQ(History(), std::vector<std::string>{c.history.empty() ? "100\tThe Lucky Board\t\t\t"
+                                                                    : c.history});
   }
 }
 
@@ -190,15 +195,27 @@ TEST_F(DropFileE2eTest, TheSysopsOwnCallsSkippedNamesAndLowLevelsLeaveTheRecordA
     std::vector<std::string> env;
     std::string why;  // empty: counted
   } cases[] = {
-      {"the sysop by real name", " sam SYSOP ", "sam", {},
+      {"the sysop by real name",
+       " sam SYSOP ",
+       "sam",
+       {},
        "caller \"sam SYSOP\" (alias \"sam\", node 1) is the sysop "
        "(VELLAMORINTH_COUNT_SYSOP=yes counts the sysop's calls)"},
-      {"the sysop by alias", "Samuel S.", "SAM SYSOP", {},
+      {"the sysop by alias",
+       "Samuel S.",
+       "SAM SYSOP",
+       {},
        "caller \"Samuel S.\" (alias \"SAM SYSOP\", node 1) is the sysop "
        "(VELLAMORINTH_COUNT_SYSOP=yes counts the sysop's calls)"},
-      {"a skipped name", "Guest", "", {"VELLAMORINTH_SKIP_CALLERS=Test User, guest"},
+      {"a skipped name",
+       "Guest",
+       "",
+       {"VELLAMORINTH_SKIP_CALLERS=Test User, guest"},
        "caller \"Guest\" (node 1) is one of VELLAMORINTH_SKIP_CALLERS"},
-      {"a low security level", "New User", "", {"VELLAMORINTH_MIN_SECURITY=51"},
+      {"a low security level",
+       "New User",
+       "",
+       {"VELLAMORINTH_MIN_SECURITY=51"},
        "caller \"New User\" (node 1) has security level 50, below VELLAMORINTH_MIN_SECURITY=51"},
       {"the sysop counted when told", "Sam Sysop", "", {"VELLAMORINTH_COUNT_SYSOP=yes"}, ""},
   };
@@ -238,9 +255,9 @@ TEST_F(DropFileE2eTest, TheHistoryOfTwoCyclesThatTheBoardSetsItself) {
   for (int32_t call = 98; call <= 106; ++call) {
     SCOPED_TRACE(call);
     board.Write("node2/DOOR32.SYS", DropFileLines(11, {{6, "Caller " + std::to_string(call)},
-                                               {7, "c" + std::to_string(call)},
-                                               {8, "10"},
-                                               {11, "2"}}));
+                                                       {7, "c" + std::to_string(call)},
+                                                       {8, "10"},
+                                                       {11, "2"}}));
     Run({"VELLAMORINTH_DROP_FILE=" + Path("node2/DOOR32.SYS"), "VELLAMORINTH_LUCKY_EVERY=5"});
     ConfigRecord record = Record();
     EXPECT_EQ(record.TotalCalls, call);
@@ -256,16 +273,17 @@ TEST_F(DropFileE2eTest, TheHistoryOfTwoCyclesThatTheBoardSetsItself) {
     if (event.find("caller") != std::string::npos || event.find("next one") != std::string::npos)
       caller_lines.push_back(event);
   }
-  EXPECT_EQ(caller_lines, (std::vector<std::string>{
-                              R"(call 99: writing call, caller "Caller 99" (alias "c99", node 2))",
-                              "call 100: lucky call, the next one is call 105 "
-                              "(VELLAMORINTH_LUCKY_EVERY=5)",
-                              R"(call 100: lucky call, caller "Caller 100" (alias "c100", node 2))",
-                              R"(call 104: writing call, caller "Caller 104" (alias "c104", node 2))",
-                              "call 105: lucky call, the next one is call 110 "
-                              "(VELLAMORINTH_LUCKY_EVERY=5)",
-                              R"(call 105: lucky call, caller "Caller 105" (alias "c105", node 2))",
-                          }));
+  EXPECT_EQ(caller_lines,
+            (std::vector<std::string>{
+                R"(call 99: writing call, caller "Caller 99" (alias "c99", node 2))",
+                "call 100: lucky call, the next one is call 105 "
+                "(VELLAMORINTH_LUCKY_EVERY=5)",
+                R"(call 100: lucky call, caller "Caller 100" (alias "c100", node 2))",
+                R"(call 104: writing call, caller "Caller 104" (alias "c104", node 2))",
+                "call 105: lucky call, the next one is call 110 "
+                "(VELLAMORINTH_LUCKY_EVERY=5)",
+                R"(call 105: lucky call, caller "Caller 105" (alias "c105", node 2))",
+            }));
 }
 
 // What /proc says the process is in: the system call's number and its
@@ -285,9 +303,9 @@ TEST_F(DropFileE2eTest, TwoLinesAtOnceEachWithItsOwnNodesCaller) {
   {
     HeldLock lock(board / RecordPath("work"), 0, 496);
     for (const char* node : {"1", "2"}) {
-      runs.push_back(StartWithoutTerminal(
-          Options({"VELLAMORINTH_DROP_FILE=" + Path("node{node}/DOOR.SYS"),
-                   std::string("VELLAMORINTH_NODE=") + node})));
+      runs.push_back(
+          StartWithoutTerminal(Options({"VELLAMORINTH_DROP_FILE=" + Path("node{node}/DOOR.SYS"),
+                                        std::string("VELLAMORINTH_NODE=") + node})));
     }
     for (pid_t pid : runs) {
       for (auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -301,7 +319,8 @@ TEST_F(DropFileE2eTest, TwoLinesAtOnceEachWithItsOwnNodesCaller) {
   // The run that won, by the process id its log line carries.
   std::smatch match;
   std::string log = board.Read("events.log");
-  ASSERT_TRUE(std::regex_search(log, match, std::regex(R"(vellamorinth\[(\d+)\]: call 100: lucky call, caller (.*)\n)")))
+  ASSERT_TRUE(std::regex_search(
+      log, match, std::regex(R"(vellamorinth\[(\d+)\]: call 100: lucky call, caller (.*)\n)")))
       << log;
   const bool alice = match[1].str() == std::to_string(runs[0]);
   ASSERT_TRUE(alice || match[1].str() == std::to_string(runs[1])) << log;
@@ -334,7 +353,8 @@ TEST_F(DropFileE2eTest, TheReadmesWrapperHandsTheDropFileOn) {
   std::filesystem::permissions(board / "bin/lucky", std::filesystem::perms::owner_all);
   board.MakeDirectory("logs");
   std::filesystem::create_symlink(board / "work", board / "vella");
-  board.Write("node3/DOOR32.SYS", DropFileLines(11, {{6, "Jane Doe"}, {7, "jd"}, {8, "10"}, {11, "3"}}));
+  board.Write("node3/DOOR32.SYS",
+              DropFileLines(11, {{6, "Jane Doe"}, {7, "jd"}, {8, "10"}, {11, "3"}}));
   WriteRecord(99, 100);
   PlainRunOptions options{.args = {Path("node3/DOOR32.SYS"), "3"},
                           .cwd = board.path(),

@@ -111,8 +111,9 @@ TEST_F(WinnersE2eTest, TheHistoryOfTheRealRunsNewestFirst) {
                                              R"(100 "Cy Young" (alias "Cx", node 2))"}));
 
   std::string json = Sysop({"winners", "--json"}).output;
-  EXPECT_EQ(Parsed(json, "[(w['call'], w['real_name'], w['alias'], w['node'], w['board']) "
-                         "for w in d['winners']]"),
+  EXPECT_EQ(Parsed(json,
+                   "[(w['call'], w['real_name'], w['alias'], w['node'], w['board']) "
+                   "for w in d['winners']]"),
             "[(103, 'Fay Wray', 'Fx', 1, 'The Lucky Board'), "
             "(100, 'Cy Young', 'Cx', 2, 'The Lucky Board')]\n");
   EXPECT_EQ(Parsed(json, "d['history'] == " + std::string("'") +
