@@ -75,7 +75,7 @@ std::optional<std::string> Substituted(const BoardSettings& settings, std::strin
   for (size_t at; (at = path.find(kNodeMark)) != std::string::npos;) {
     if (!settings.node) {
       problem = "drop file " + VisibleHost(settings.drop_file) +
-                ": it names {node}, and VELLAMORINTH_NODE is not set";
+                ": it names {node}, and no VELLAMORINTH_NODE is in use";
       return std::nullopt;
     }
     path.replace(at, kNodeMark.size(), std::to_string(*settings.node));
@@ -175,7 +175,9 @@ DropFileReading ParseDropFile(const DropFileLayout& layout, std::string_view tex
   caller.security = *security;
   caller.node = node;
   if (layout.node != 0) {
-    if (std::optional<int32_t> own = WholeNumber(lines[layout.node - 1])) caller.node = *own;
+    // A node as VELLAMORINTH_NODE takes them; another number is not the line's.
+    std::optional<int32_t> own = WholeNumber(lines[layout.node - 1]);
+    if (own && *own <= 65535) caller.node = *own;
   }
   reading.caller = std::move(caller);
   return reading;

@@ -78,6 +78,9 @@ TEST(DropFileTest, TheCallerOfEachLayoutAndWhatIsNoCaller) {
        DropFileLines(31, {{4, "1"}, {10, "Rick Greer"}, {15, "5"}}), R"("Rick Greer" (node 1))", 5},
       {"DOOR32.SYS", door32, DropFileLines(11, {{6, "Jane Doe"}, {7, "jd"}, {8, "255"}, {11, "7"}}),
        R"("Jane Doe" (alias "jd", node 7))", 255},
+      {"a node beyond any board's: the board's own", door32,
+       DropFileLines(11, {{6, "Jane Doe"}, {8, "10"}, {11, "222217"}}), R"("Jane Doe" (node 4))",
+       10},
       {"DOOR32.SYS with no last line end", door32,
        "2\r\n0\r\n0\r\nBBS\r\n1\r\nJane Doe\r\njd\r\n10\r\n60\r\n1\r\n7",
        R"("Jane Doe" (alias "jd", node 7))", 10},
@@ -152,8 +155,8 @@ TEST(DropFileTest, OnlyARegularFileInItsDirectoryAndNoMoreThanTheLimit) {
       {"{node} without a node",
        {"VELLAMORINTH_DROP_FILE=" + dir.path() + "/node{node}/DOOR32.SYS"},
        "drop file " + dir.path() +
-           "/node{node}/DOOR32.SYS: it names {node}, and "
-           "VELLAMORINTH_NODE is not set"},
+           "/node{node}/DOOR32.SYS: it names {node}, and no "
+           "VELLAMORINTH_NODE is in use"},
       {"missing",
        {"VELLAMORINTH_DROP_FILE=" + dir.path() + "/node1/DOOR32.SYS"},
        "drop file " + dir.path() + "/node1/DOOR32.SYS: No such file or directory"},
