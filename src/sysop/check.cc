@@ -339,7 +339,14 @@ void CheckCaller(const host::BoardSettings& settings, const ConfigRecord* record
                           std::to_string(settings.lucky_every) +
                           " calls (VELLAMORINTH_LUCKY_EVERY): a prize every " +
                           std::to_string(settings.lucky_every) + " calls"));
-  if (settings.drop_file.empty()) return;
+  if (settings.drop_file.empty()) {
+    if (!settings.skip_callers.empty() || settings.min_security)
+      findings.push_back(
+          Warning("VELLAMORINTH_SKIP_CALLERS or VELLAMORINTH_MIN_SECURITY is set, but no "
+                  "VELLAMORINTH_DROP_FILE: without the caller every call counts",
+                  "set VELLAMORINTH_DROP_FILE to the drop file the board writes"));
+    return;
+  }
   host::DropFileReading reading = host::ReadDropFile(settings);
   if (reading.path.empty()) {  // {node} without a node: each node's wrapper gives its own
     findings.push_back(Ok(VisibleHost(reading.problem) +

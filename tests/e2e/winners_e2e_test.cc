@@ -173,6 +173,17 @@ TEST_F(WinnersE2eTest, CheckSaysWhatARunWouldTakeFromTheDropFile) {
               std::string::npos);
     EXPECT_EQ(check.output.find('\x1B'), std::string::npos);
   }
+  // Who does not count is known only from a drop file.
+  PlainRun without = RunWithoutTerminal(
+      {.args = {"check"},
+       .cwd = board / "work",
+       .env = {"VELLAMORINTH_DRIVE_C=" + board.path(), "VELLAMORINTH_MIN_SECURITY=10", "TERM=dumb"},
+       .program = VELLA_SYSOP_BINARY,
+       .clean_env = true});
+  EXPECT_NE(without.output.find("warning: VELLAMORINTH_SKIP_CALLERS or VELLAMORINTH_MIN_SECURITY "
+                                "is set, but no VELLAMORINTH_DROP_FILE"),
+            std::string::npos)
+      << without.output;
 }
 
 }  // namespace
