@@ -45,7 +45,10 @@ void RecordTheWin(ConfigFile& file, const host::BoardSettings& board,
 }
 
 // `dropped`: what the board's drop file gave, none where the board names none.
-void CountCall(const host::BoardSettings& board, const host::DropFileReading* dropped) {
+// Made twice, once for each: an ordinary call without a drop file set asks
+// nothing of one (bench/run: 30 instructions).
+[[gnu::always_inline]] inline void CountCall(const host::BoardSettings& board,
+                                             const host::DropFileReading* dropped) {
   ConfigFile file = ConfigFile::OpenForUpdate();
   file.Read(Config);
   if (dropped && dropped->caller) {
