@@ -11,8 +11,8 @@
 #include "console/output.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
-#include "host/file.h"
 #include "host/letter_case.h"
+#include "host/place.h"
 #include "host/process.h"
 
 extern char** environ;

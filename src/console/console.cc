@@ -30,7 +30,8 @@ void Console::Flush() {
 void Console::AskCursorStyle() {
   asked_cursor_style_ = true;
   const host::TerminalProfile& profile = terminal_.Profile();
-  if (profile.family == host::TerminalFamily::kLinux || !profile.keyboard_is_terminal) return;
+  if (!host::FamilyRow(profile.family).answers_cursor_style || !profile.keyboard_is_terminal)
+    return;
   // Answers come as input: in raw mode they are neither echoed nor held
   // back until a line ends.
   terminal_.EnterRawMode();

@@ -313,7 +313,7 @@ DecodedKey KeyDecoder::DecodeEscape(std::string_view bytes, bool timed_out) cons
 
 // `bytes` start with ESC and the introducer [ or O.
 DecodedKey KeyDecoder::DecodeSequence(std::string_view bytes, bool timed_out, bool alt) const {
-  const uint8_t family = static_cast<uint8_t>(1 << static_cast<int>(family_));
+  const uint8_t family = static_cast<uint8_t>(1 << static_cast<int>(keys_));
   const bool csi = bytes[1] == '[';
   if (bytes.size() == 2) {
     // ESC [ or ESC O and nothing more: Alt with [ or O.

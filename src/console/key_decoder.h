@@ -47,7 +47,7 @@ class KeyDecoder {
   // key Ctrl+J; other input ends its lines with LF, CR or CR LF.
   explicit KeyDecoder(TerminalFamily family, Charset charset = Charset::kUtf8,
                       bool raw_terminal = false)
-      : family_(family), charset_(charset), raw_terminal_(raw_terminal) {}
+      : keys_(host::FamilyRow(family).keys), charset_(charset), raw_terminal_(raw_terminal) {}
   explicit KeyDecoder(const host::TerminalProfile& profile)
       : KeyDecoder(profile.family, profile.charset, profile.keyboard_is_terminal) {}
 
@@ -60,7 +60,7 @@ class KeyDecoder {
   DecodedKey DecodeEscape(std::string_view bytes, bool timed_out) const;
   DecodedKey DecodeSequence(std::string_view bytes, bool timed_out, bool alt) const;
 
-  TerminalFamily family_;
+  TerminalFamily keys_;  // the family whose key forms the terminal sends
   Charset charset_;
   bool raw_terminal_;
   bool after_cr_ = false;  // the last byte taken was a CR: an LF now ends the same line

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,25 @@ TEST(KeyDecoderTest, AnyBytesDecodeToKeysInDosForm) {
       }
     }
   }
+}
+
+// CSI 23~ is F11 on xterm, the Linux console and GNU screen, Shift-F1 on
+// rxvt. Every family is among the cases.
+TEST(KeyDecoderTest, EachFamilysKeyForms) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"xterm-256color", Ext(133)},
+      {"rxvt-unicode", Ext(84)},
+      {"linux", Ext(133)},
+      {"screen-256color", Ext(133)},
+  };
+  std::set<TerminalFamily> families;
+  for (const auto& [term, f11] : cases) {
+    SCOPED_TRACE(term);
+    TerminalFamily family = host::ProfileOf({std::string("TERM=") + term}).family;
+    families.insert(family);
+    EXPECT_EQ(DecodeTimeline(family, {{0, "\x1b[23~\x1b[A\x1b[[A"}}).keys, f11 + Ext(72) + Ext(59));
+  }
+  EXPECT_EQ(families.size(), host::kTerminalFamilyCount);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ void Renderer::FrameAllocator::deallocate(char* p, size_t) {
   }
 }
 
-bool Renderer::LinuxConsole() const { return profile_.family == host::TerminalFamily::kLinux; }
+const host::TerminalFamilyRow& Renderer::Family() const { return host::FamilyRow(profile_.family); }
 
 void Renderer::Invalidate() {
   shown_.known.Fill(false);
@@ -139,11 +139,12 @@ std::string PcColorSequence(uint8_t attribute, bool linux_console) {
 }
 
 void Renderer::AppendColorSequence(FrameText& out, uint8_t attribute) const {
-  if (!profile_.no_color) out += ColorSequenceOf(attribute, LinuxConsole());
+  if (!profile_.no_color)
+    out += ColorSequenceOf(attribute, Family().colours == host::ColourForm::kBoldIsBright);
 }
 
 std::string Renderer::ShapeSequence(const std::optional<CursorShape>& shape) const {
-  if (LinuxConsole()) {
+  if (Family().cursor == host::CursorForm::kConsoleSize) {
     if (!shape) return "\x1b[?0c";
     int height = shape->stop >= shape->start ? shape->stop - shape->start + 1 : 16;
     int size = height <= 2 ? 2 : height <= 4 ? 3 : height <= 8 ? 4 : height <= 11 ? 5 : 6;
@@ -204,7 +205,7 @@ void Renderer::Bells(FrameText& out, const ConsoleState& state) {
   if (bells_sent_ == state.bells) return;
   // The Linux console's bell takes a pitch and a length; elsewhere a bell is
   // all there is.
-  if (LinuxConsole() && shown_.bell_tone != state.bell_tone) {
+  if (Family().bell_tone && shown_.bell_tone != state.bell_tone) {
     Sequence pitch("\x1b[10");
     Sequence length("\x1b[11");
     if (state.bell_tone) {

@@ -112,7 +112,7 @@ class Renderer {
   void Position(FrameText& out, int row, int column);
   // The SGR sequence for a PC attribute on this terminal.
   void AppendColorSequence(FrameText& out, uint8_t attribute) const;
-  bool LinuxConsole() const;
+  const host::TerminalFamilyRow& Family() const;
   std::string ShapeSequence(const std::optional<CursorShape>& shape) const;
 
   host::Terminal& terminal_;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "console/console.h"
@@ -489,6 +490,43 @@ TEST(RendererTest, TheLinuxConsolesBellTakesTheTonesPitchAndIsPutBack) {
     rig.Flush();
     EXPECT_EQ(rig.Finish().starts_with("\x1b[10]\x1b[11]"), linux_console);
   }
+}
+
+// Each family's output: a bright colour, the cursor's shape, the bell's
+// pitch and what an erase fills with. Every family is among the cases.
+TEST(RendererTest, EachFamilysOutputForms) {
+  struct Case {
+    const char* term;
+    const char* bright_red;
+    const char* shape;
+    bool tone;
+    bool erase_fills;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\x1b[0;91;44m", "\x1b[3 q", false, true},
+      {"rxvt-unicode", "\x1b[0;91;44m", "\x1b[3 q", false, true},
+      {"linux", "\x1b[0;1;31;44m", "\x1b[?2c", true, true},
+      {"screen-256color", "\x1b[0;91;44m", "\x1b[3 q", false, false},
+  };
+  std::set<host::TerminalFamily> families;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Rig rig(host::ProfileOf({std::string("TERM=") + c.term}));
+    families.insert(rig.terminal.profile.family);
+    SetColor(12, 1);
+    ClearScreen();
+    WriteText("#", kNoLineEnd);
+    SetCursorShape(true, 13);
+    rig.console.state().bell_tone = Tone{700, 11};
+    ++rig.console.state().bells;
+    std::string frame = rig.Flush();
+    EXPECT_NE(frame.find(c.bright_red), std::string::npos) << frame;
+    EXPECT_NE(frame.find(c.shape), std::string::npos) << frame;
+    EXPECT_EQ(frame.find("\x1b[10;700]") != std::string::npos, c.tone) << frame;
+    // Without bce the cleared cells are painted one by one: a row of blanks.
+    EXPECT_EQ(frame.find(std::string(40, ' ')) == std::string::npos, c.erase_fills) << frame;
+  }
+  EXPECT_EQ(families.size(), host::kTerminalFamilyCount);
 }
 
 }  // namespace

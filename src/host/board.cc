@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/file.h"
+#include "host/place.h"
 
 namespace vella::host {
 namespace {

@@ -48,18 +48,9 @@ Parsed CharsetSetting(std::string_view value, char, BoardSettings& settings) {
   return std::nullopt;
 }
 
-// Each format's name and its file's own extension, in the enum's order.
-struct FormatNames {
-  std::string_view name;
-  std::string_view extension;
-};
-constexpr FormatNames kFormats[] = {
-    {"at", "BBS"}, {"ansi", "ANS"}, {"ctrl-a", "MSG"}, {"plain", "ASC"}};
-static_assert(std::size(kFormats) == static_cast<size_t>(DisplayFormat::kPlain) + 1);
-
 Parsed Format(std::string_view value, char, BoardSettings& settings) {
   std::optional<DisplayFormat> format = DisplayFormatNamed(value);
-  if (!format) return "not one of at, ansi, ctrl-a and plain";
+  if (!format) return "not one of " + DisplayFormatNames(" and ");
   settings.display_format = *format;
   return std::nullopt;
 }
@@ -227,7 +218,7 @@ const std::array<BoardSetting, 12> kBoardSettings = {{
      [](const BoardSettings& s, char) {
        return std::optional(std::string(DisplayFormatName(s.display_format)));
      },
-     "display-format", "at, ansi, ctrl-a or plain",
+     "display-format", kDisplayFormatChoices,
      [](const BoardSettings& s) { return std::string(DisplayFormatName(s.display_format)); }},
     {"VELLAMORINTH_DISPLAY_EXTENSION", "the format's own", false, false, Extension,
      [](const BoardSettings& s, char) { return Present(s.display_extension); }, "display-extension",
@@ -335,21 +326,6 @@ std::vector<std::string> SettingProblems(const BoardSettings& settings) {
 
 std::string_view SettingsFileLineName(std::string_view line) {
   return ReadSettingLine(line, ValueBlanks::kDropped).name;
-}
-
-std::string_view DisplayFormatName(DisplayFormat format) {
-  return kFormats[static_cast<size_t>(format)].name;
-}
-
-std::string_view DisplayFormatExtension(DisplayFormat format) {
-  return kFormats[static_cast<size_t>(format)].extension;
-}
-
-std::optional<DisplayFormat> DisplayFormatNamed(std::string_view name) {
-  for (size_t i = 0; i < std::size(kFormats); ++i) {
-    if (EqualsIgnoringCase(name, kFormats[i].name)) return static_cast<DisplayFormat>(i);
-  }
-  return std::nullopt;
 }
 
 std::string DisplayExtension(const BoardSettings& settings) {

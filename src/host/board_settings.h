@@ -18,14 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "host/display_format.h"
 #include "host/file.h"
 #include "host/terminal_profile.h"
 
 namespace vella::host {
 
 inline constexpr char kBoardSettingsFile[] = "vellamorinth.conf";
-
-enum class DisplayFormat { kAt, kAnsi, kCtrlA, kPlain };
 
 // Where a setting's value came from.
 struct SettingSource {
@@ -110,11 +109,6 @@ void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
 // that is not NAME=value.
 std::string_view SettingsFileLineName(std::string_view line);
 
-// A format's name as the setting spells it, and its file's own extension.
-std::string_view DisplayFormatName(DisplayFormat format);
-std::string_view DisplayFormatExtension(DisplayFormat format);
-// The format named `name` (letter case aside); none for no format's name.
-std::optional<DisplayFormat> DisplayFormatNamed(std::string_view name);
 // The extension the display file takes: the one set, or the format's own.
 std::string DisplayExtension(const BoardSettings& settings);
 

@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "host/board.h"
+#include "host/entry_lookup.h"
 #include "host/failure.h"
-#include "host/file.h"
 #include "host/letter_case.h"
+#include "host/place.h"
 
 namespace vella::host {
 namespace {

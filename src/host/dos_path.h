@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/file.h"
+#include "host/place.h"
 
 namespace vella::host {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "host/entry_lookup.h"
 #include "host/failure.h"
-#include "host/file.h"
 #include "support/temp_dir.h"
 
 namespace vella::host {

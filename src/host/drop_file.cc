@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/entry_lookup.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/letter_case.h"

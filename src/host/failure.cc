@@ -7,25 +7,40 @@
 
 namespace vella {
 
-void FailAt(std::string_view what, std::string_view path, int error, FailureKind kind) {
-  FailAt(what, path, std::strerror(error), kind);
-}
+namespace {
 
-void FailAt(std::string_view what, std::string_view path, std::string_view reason,
-            FailureKind kind) {
-  std::string description(what);
-  description += ' ';
+// `path` made absolute: a run's working directory is not in its log.
+std::string Absolute(std::string_view path) {
+  std::string absolute;
   char here[PATH_MAX];
   if (path.starts_with("./")) path.remove_prefix(2);
   if (path == ".") path = {};
   if (!path.starts_with('/') && getcwd(here, sizeof here) != nullptr) {
-    description += here;
-    if (!path.empty() && description.back() != '/') description += '/';
+    absolute = here;
+    if (!path.empty() && absolute.back() != '/') absolute += '/';
   }
-  description += path;
-  description += ": ";
-  description += reason;
-  Fail(std::move(description), kind);
+  absolute += path;
+  return absolute;
+}
+
+}  // namespace
+
+Failure::Failure(FailureKind kind, std::string operation, std::string path, int error,
+                 std::string reason)
+    : kind_(kind),
+      operation_(std::move(operation)),
+      path_(std::move(path)),
+      error_(error),
+      reason_(std::move(reason)),
+      description_(operation_ + " " + path_ + ": " + reason_) {}
+
+void FailAt(std::string_view what, std::string_view path, int error, FailureKind kind) {
+  throw Failure(kind, std::string(what), Absolute(path), error, std::strerror(error));
+}
+
+void FailAt(std::string_view what, std::string_view path, std::string_view reason,
+            FailureKind kind) {
+  throw Failure(kind, std::string(what), Absolute(path), 0, std::string(reason));
 }
 
 }  // namespace vella

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vella {
 
@@ -18,13 +19,29 @@ enum class FailureKind {
 
 class Failure : public std::exception {
  public:
+  // A failure told in words only, with no path or errno of its own.
   Failure(FailureKind kind, std::string description)
       : kind_(kind), description_(std::move(description)) {}
+  // "<operation> <path>: <reason>" (see FailAt); `error` is the errno the
+  // reason is the system's message for, 0 where the reason is our own.
+  Failure(FailureKind kind, std::string operation, std::string path, int error, std::string reason);
   FailureKind kind() const { return kind_; }
   const char* what() const noexcept override { return description_.c_str(); }
+  // What was tried ("cannot open the record"); empty for a failure in words.
+  const std::string& operation() const { return operation_; }
+  // The path as the message names it: absolute.
+  const std::string& path() const { return path_; }
+  // The system's reason (errno), or 0 when the system gave none.
+  int error() const { return error_; }
+  // Why, in the system's words or ours: what follows the path's ": ".
+  const std::string& reason() const { return reason_; }
 
  private:
   FailureKind kind_;
+  std::string operation_;
+  std::string path_;
+  int error_ = 0;
+  std::string reason_;
   std::string description_;
 };
 

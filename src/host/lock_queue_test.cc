@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,8 +11,10 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace vella::host {
 namespace {
@@ -108,30 +111,41 @@ TEST_F(LockQueueTest, WhatStandsUnderItsNameAndIsNotThisUsersFileIsPassedOver) {
 // One run at a time has its turn; the next one's comes the moment it is given
 // up, and not after the limit.
 TEST_F(LockQueueTest, ATurnComesWhenTheOneBeforeGivesItUpOrTheLimitEndsTheWait) {
-  int ready[2];
+  int ready[2], go[2];
   ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
   pid_t holder = fork();
   ASSERT_GE(holder, 0);
   if (holder == 0) {
+    close(go[1]);
     LockQueue queue = LockQueue::For(record_, directories_);
     bool turn = queue.WaitForTurn(steady_clock::now() + milliseconds(1000), true) == 0;
     char byte = turn ? 'y' : 'n';
     if (write(ready[1], &byte, 1) != 1) _exit(2);
-    usleep(600 * 1000);
-    _exit(0);  // the turn goes with the process
+    pollfd go_on{.fd = go[0], .events = POLLIN, .revents = 0};
+    if (poll(&go_on, 1, 20'000) < 0) _exit(2);  // held until the test lets go
+    _exit(0);                                   // the turn goes with the process
   }
   close(ready[1]);
+  close(go[0]);
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   close(ready[0]);
   ASSERT_EQ(byte, 'y');
 
   LockQueue queue = LockQueue::For(record_, directories_);
-  auto start = steady_clock::now();
-  EXPECT_EQ(queue.WaitForTurn(start + milliseconds(100), true), -1);
+  EXPECT_EQ(queue.WaitForTurn(steady_clock::now() + milliseconds(100), true), -1);
   EXPECT_EQ(errno, ETIMEDOUT);
-  EXPECT_EQ(queue.WaitForTurn(steady_clock::now() + std::chrono::seconds(10), true), 0);
+  // Given up while this one waits: the turn comes then, long before the limit.
+  std::thread release([&] {
+    EXPECT_TRUE(
+        testing::WaitUntilBlocked(getpid(), testing::WaitingForFileLock, "waiting for its turn"));
+    close(go[1]);
+  });
+  auto start = steady_clock::now();
+  EXPECT_EQ(queue.WaitForTurn(start + std::chrono::seconds(10), true), 0);
   EXPECT_LT(steady_clock::now() - start, milliseconds(3000));
+  release.join();
   int status = 0;
   ASSERT_EQ(waitpid(holder, &status, 0), holder);
   EXPECT_EQ(status, 0);

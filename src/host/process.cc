@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/failure.h"
 #include "host/signals.h"
 
 extern char** environ;
@@ -73,7 +74,10 @@ std::optional<ProcessEnd> StartAndWait(const std::string& path,
     return std::nullopt;
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(child, &status, 0) < 0) {
+    // Without its status (SIGCHLD ignored: the system reaped it) nothing
+    // says the program did its work.
+    if (errno != EINTR) FailAt("cannot wait for", path, errno);
   }
   if (WIFSIGNALED(status)) return ProcessEnd{.signal = WTERMSIG(status)};
   return ProcessEnd{.exit_status = WEXITSTATUS(status)};

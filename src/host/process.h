@@ -21,7 +21,8 @@ struct ProcessEnd {
 // given (see AddSignalsToDefault: SIGPIPE at its default, though the run
 // ignores it). While it runs, a Ctrl+C or Ctrl+\ on the terminal is its
 // business, not a reason for this run to end (as with system()). None when
-// it cannot be started, errno saying why.
+// it cannot be started, errno saying why; a Failure when it started but how
+// it ended cannot be learned.
 std::optional<ProcessEnd> StartAndWait(const std::string& path, std::vector<std::string> arguments);
 
 // Why StartAndWait could not start `path`, told before trying: it does not

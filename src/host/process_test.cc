@@ -1,12 +1,14 @@
 // A started program against real signals.
 #include "host/process.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
 
+#include "host/failure.h"
 #include "host/signals.h"
 #include "support/temp_dir.h"
 
@@ -42,6 +44,24 @@ TEST(ProcessTest, TheTerminalsSignalsWhileAProgramRunsAreItsAlone) {
     EXPECT_NE(now.sa_handler, SIG_IGN);
     EXPECT_NE(now.sa_handler, SIG_DFL);
   }
+  ResetSignalDispositions();
+}
+
+// With SIGCHLD ignored the system reaps the program itself and waitpid
+// answers ECHILD: how it ended is unknown, which is no success.
+TEST(ProcessTest, AnEndThatCannotBeLearnedIsAFailureNotAnExitOfZero) {
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGCHLD, &ignore, &before);
+  try {
+    StartAndWait("/bin/sh", {"/bin/sh", "-c", "exit 0"});
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.error(), ECHILD);
+    EXPECT_STREQ(failure.what(), "cannot wait for /bin/sh: No child processes");
+  }
+  sigaction(SIGCHLD, &before, nullptr);
   ResetSignalDispositions();
 }
 

@@ -61,13 +61,6 @@ Variables Read(const char* const* environment) {
   return values;
 }
 
-TerminalFamily FamilyOfTerm(std::string_view term) {
-  if (term.starts_with("rxvt") || term.starts_with("urxvt") || term.starts_with("Eterm"))
-    return TerminalFamily::kRxvt;
-  if (term == "linux" || term.starts_with("linux-")) return TerminalFamily::kLinux;
-  return TerminalFamily::kXterm;
-}
-
 bool IsColourless(std::string_view term) {
   static constexpr std::array<std::string_view, 6> kColourless = {"dumb",  "vt52",  "vt100",
                                                                   "vt102", "vt220", "vt320"};
@@ -75,13 +68,10 @@ bool IsColourless(std::string_view term) {
   return term.ends_with("-mono") || term.ends_with("-m");
 }
 
-// GNU screen erases to the default background unless its bce option is on,
-// which its -bce names announce. Every other family known here (xterm and
-// VTE, rxvt, tmux, the Linux console, konsole, PuTTY) fills with the current
-// one.
-bool ErasesWithBackground(std::string_view term) {
-  bool screen = term == "screen" || term.starts_with("screen-") || term.starts_with("screen.");
-  return !screen || term.find("-bce") != std::string_view::npos;
+// Where the family erases to the default background (GNU screen), a -bce
+// name says its bce option is on.
+bool ErasesWithBackground(const TerminalFamilyRow& row, std::string_view term) {
+  return row.background_color_erase || term.find("-bce") != std::string_view::npos;
 }
 
 // The codeset a locale name carries (language_TERRITORY.codeset@modifier).
@@ -145,7 +135,7 @@ TerminalProfile DescribeTerminal(const char* const* environment, std::optional<C
   profile.family = FamilyOfTerm(term);
   profile.no_color = !variables[kNoColor].empty();
   profile.monochrome = profile.no_color || (!term.empty() && IsColourless(term));
-  profile.background_color_erase = ErasesWithBackground(term);
+  profile.background_color_erase = ErasesWithBackground(FamilyRow(profile.family), term);
 
   if (chosen) {
     profile.charset = *chosen;

@@ -9,19 +9,13 @@
 #include <optional>
 #include <string_view>
 
+#include "host/terminal_family.h"
 #include "text/charset.h"
 
 namespace vella::host {
 
-// Where terminals send different sequences for the same key, the family
-// decides; everything that is not rxvt or the Linux console is taken to
-// speak as xterm does. The Linux console (linux, linux-16color, ...) is also
-// told by its output: bold is its bright, cursor shapes and the bell's pitch
-// by its own sequences.
-enum class TerminalFamily { kXterm, kRxvt, kLinux };
-
 struct TerminalProfile {
-  TerminalFamily family = TerminalFamily::kXterm;
+  TerminalFamily family = TerminalFamily::kXterm;  // its row: terminal_family.h
   // A terminal without colour, or NO_COLOR: the line editor's cursor shapes
   // are those of a monochrome display.
   bool monochrome = false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "host/entry_lookup.h"
 #include "host/failure.h"
 
 namespace vella {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/file.h"
+#include "host/range_lock.h"
 #include "record/config_record.h"
 
 namespace vella {

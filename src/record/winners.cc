@@ -10,6 +10,7 @@
 #include "host/event_log.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "host/place.h"
 #include "text/blanks.h"
 #include "text/cp437.h"
 #include "text/escape.h"

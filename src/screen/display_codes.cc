@@ -113,18 +113,20 @@ void AppendCtrlAColour(std::string& out, std::optional<uint8_t> shown, uint8_t a
   if (background != ((*shown >> 4) & 7)) code(static_cast<char>('0' + AnsiColor(background)));
 }
 
-// In the enum's order.
+using CallerSees = DisplayFormatInfo::CallerSees;
+
+// In the order of host's rows.
 constexpr DisplayFormatInfo kFormats[] = {
-    {DisplayFormat::kAt, std::nullopt, AtCodeForm},
-    {DisplayFormat::kAnsi, DisplayFormatInfo::CodeByte{'\x1b', "ESC"}, AnsiForm},
-    {DisplayFormat::kCtrlA, DisplayFormatInfo::CodeByte{'\x01', "Ctrl-A"}, CtrlAForm},
-    {DisplayFormat::kPlain, std::nullopt, PlainForm},
+    {DisplayFormat::kAt, AtCodeForm, CallerSees::kSysopCodesAct},
+    {DisplayFormat::kAnsi, AnsiForm, CallerSees::kAsWritten},
+    {DisplayFormat::kCtrlA, CtrlAForm, CallerSees::kAsWritten},
+    {DisplayFormat::kPlain, PlainForm, CallerSees::kTextOnly},
 };
 static_assert([] {
   for (size_t i = 0; i < std::size(kFormats); ++i) {
-    if (kFormats[i].format != static_cast<DisplayFormat>(i)) return false;
+    if (kFormats[i].format != host::kDisplayFormats[i].format) return false;
   }
-  return std::size(kFormats) == static_cast<size_t>(DisplayFormat::kPlain) + 1;
+  return std::size(kFormats) == host::kDisplayFormatCount;
 }());
 
 }  // namespace
@@ -149,18 +151,14 @@ const DisplayFormatInfo& FormatInfo(DisplayFormat format) {
   return kFormats[static_cast<size_t>(format)];
 }
 
-size_t FindCodeByte(std::string_view text, DisplayFormat format) {
-  const auto& code = FormatInfo(format).code_byte;
-  return code ? text.find(code->byte) : std::string_view::npos;
-}
-
 std::string Encode(const DisplayTokens& tokens, DisplayFormat format) {
   return FormatInfo(format).encode(tokens);
 }
 
 DisplayTokens AsCallerSees(const DisplayTokens& tokens, DisplayFormat format) {
-  if (format == DisplayFormat::kAt) return AtCodesActed(tokens);
-  if (format != DisplayFormat::kPlain) return tokens;
+  CallerSees sees = FormatInfo(format).caller_sees;
+  if (sees == CallerSees::kSysopCodesAct) return AtCodesActed(tokens);
+  if (sees == CallerSees::kAsWritten) return tokens;
   DisplayTokens out;
   for (const DisplayToken& token : tokens) {
     if (token.kind == Kind::kText || token.kind == Kind::kSysopText || token.kind == Kind::kLineEnd)

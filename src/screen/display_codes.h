@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/board_settings.h"
+#include "host/display_format.h"
 
 namespace vella {
 
@@ -41,28 +41,22 @@ struct DisplayToken {
 
 using DisplayTokens = std::vector<DisplayToken>;
 
-// The display file formats of the board families (their names and
-// extensions are the board setting's).
+// The display file formats of the board families: their names, extensions
+// and code bytes are host/display_format.h's rows, how each is written and
+// read these, in the same order.
 using DisplayFormat = host::DisplayFormat;
+using host::FindCodeByte;
 
 struct DisplayFormatInfo {
   DisplayFormat format;
-  // A byte of the sysop's text that would act as a code in this format, and
-  // its name.
-  struct CodeByte {
-    char byte;
-    std::string_view name;
-  };
-  std::optional<CodeByte> code_byte;
   std::string (*encode)(const DisplayTokens&);
+  // What of the sysop's text a caller sees: as written, with its @ codes
+  // acting (check warns of each), or only its text and line ends.
+  enum class CallerSees : uint8_t { kAsWritten, kSysopCodesAct, kTextOnly } caller_sees;
 };
 
 std::span<const DisplayFormatInfo> DisplayFormats();
 const DisplayFormatInfo& FormatInfo(DisplayFormat format);
-
-// Where the first byte of the sysop's `text` is that `format` would read as
-// a code; npos when there is none.
-size_t FindCodeByte(std::string_view text, DisplayFormat format);
 
 // The display file's bytes for `tokens` in `format`: code page 437 text,
 // CR LF line ends.

@@ -160,6 +160,39 @@ TEST(DisplayCodesTest, EveryFormatShowsTheCellsOfTheAtCodeForm) {
   }
 }
 
+// Each format's rows agree: the byte the host's row calls its code is one
+// the format's own encoder writes as a code, and what the caller sees of
+// the sysop's text is the row's promise.
+TEST(DisplayCodesTest, EveryFormatsRowsAgree) {
+  using Sees = DisplayFormatInfo::CallerSees;
+  ASSERT_EQ(DisplayFormats().size(), std::size(host::kDisplayFormats));
+  const DisplayTokens page = {T::Clear(), T::Colour(0x1E), T::Text("a"), T::Pause()};
+  const DisplayTokens sysop = {T::Colour(0x0E), T::SysopText("@1F@x")};
+  for (const host::DisplayFormatRow& row : host::kDisplayFormats) {
+    SCOPED_TRACE(row.name);
+    const DisplayFormatInfo& info = FormatInfo(row.format);
+    EXPECT_EQ(info.format, row.format);
+    std::string encoded = Encode(page, row.format);
+    EXPECT_NE(encoded.find('a'), std::string::npos);
+    if (row.code_byte) {
+      EXPECT_NE(encoded.find(row.code_byte->byte), std::string::npos);
+    }
+    DisplayTokens seen = AsCallerSees(sysop, row.format);
+    switch (info.caller_sees) {
+      case Sees::kSysopCodesAct:
+        EXPECT_EQ(seen, (DisplayTokens{T::Colour(0x0E), T::Colour(0x1F), T::Text("x")}));
+        break;
+      case Sees::kAsWritten:
+        EXPECT_EQ(seen, sysop);
+        break;
+      case Sees::kTextOnly:
+        EXPECT_EQ(seen, (DisplayTokens{T::SysopText("@1F@x")}));
+        EXPECT_EQ(encoded, "a");
+        break;
+    }
+  }
+}
+
 TEST(DisplayCodesTest, EachFormSpellsItsCodes) {
   // A colour takes effect before text only, once; ANSI's clear resets it.
   const DisplayTokens tokens = {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/file.h"
+#include "host/place.h"
 #include "record/config_record.h"
 
 namespace vella {

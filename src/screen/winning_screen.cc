@@ -6,14 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_state.h"
 #include "console/output.h"
 #include "console/run_end.h"
-#include "console/console_state.h"
 #include "console/wait.h"
 #include "host/board.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
-#include "host/file.h"
+#include "host/place.h"
+#include "host/range_lock.h"
+#include "host/replace_file.h"
 #include "host/signals.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
@@ -24,7 +26,6 @@
 namespace vella {
 namespace {
 
-constexpr std::string_view kMessage = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
 constexpr std::string_view kTitle = "Vellamorinth V2.0";
 constexpr std::string_view kCredit = "Counted by your board's call counter - well done!";
 static_assert(kCredit.size() == 49, "the banner has room for 49 characters");
@@ -283,7 +284,7 @@ void MakeWinningScreen() {
   std::exception_ptr interrupted;
   try {
     MoveCursor(10, 15);
-    WriteText(kMessage, kLineEnd);
+    WriteText(kWinningMessage, kLineEnd);
     WaitSeconds(3);
   } catch (const Failure&) {
     interrupted = std::current_exception();

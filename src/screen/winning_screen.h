@@ -4,11 +4,15 @@
 #define VELLA_SCREEN_WINNING_SCREEN_H_
 
 #include <string>
+#include <string_view>
 
 #include "record/config_record.h"
 #include "screen/display_codes.h"
 
 namespace vella {
+
+// What the writing run shows while it pauses, from row 10, column 15.
+inline constexpr std::string_view kWinningMessage = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
 
 // Shows its message, pauses, writes the display file and ends the run.
 [[noreturn]] void MakeWinningScreen();

@@ -274,6 +274,7 @@ class WinningScreenTest : public ConsoleTest {
 
 TEST_F(WinningScreenTest, ShowsTheMessagePausesAndWritesTheFile) {
   EXPECT_EQ(Make(), std::nullopt);
+  // The one place the message is spelt out: the other tests take kWinningMessage.
   EXPECT_EQ(RowText(10, 15, 59), "MAKING THE WINNING SCREEN FOR THE NEXT CALLER");
   EXPECT_EQ(state().At(10, 15).attribute, Attribute(11, 0));
   EXPECT_EQ(state().At(10, 14).character, ' ');

@@ -9,6 +9,8 @@
 #include "host/board_settings.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "host/place.h"
+#include "host/replace_file.h"
 
 namespace vella::sysop {
 

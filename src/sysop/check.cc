@@ -13,10 +13,14 @@
 #include "console/command.h"
 #include "host/dos_path.h"
 #include "host/drop_file.h"
+#include "host/entry_lookup.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/letter_case.h"
+#include "host/place.h"
 #include "host/process.h"
+#include "host/replace_file.h"
+#include "host/temporary_file.h"
 #include "record/config_file.h"
 #include "record/cycle.h"
 #include "screen/display_codes.h"
@@ -146,11 +150,12 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
                                "set display-dir to the board's display directory"));
     return;
   }
-  std::string probe = directory + "/.vellamorinth-check-XXXXXX";
-  host::File file(mkstemp(probe.data()));
-  if (!file.is_open()) {
+  // Removed however the check leaves, never left in the sysop's directory.
+  host::TemporaryFile probe(directory + "/.vellamorinth-check-XXXXXX");
+  host::File& file = probe.file();
+  if (!probe.is_open()) {
     findings.push_back(Problem("no file can be created in the display directory " +
-                                   shown_directory + " (" + Errno() +
+                                   shown_directory + " (" + std::strerror(probe.error()) +
                                    "): the writing run would fail",
                                "let this user write there"));
     return;
@@ -161,14 +166,13 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
                  "the probe");
     file.SyncAndClose("the probe");
     findings.push_back(Ok("a file can be created in the display directory"));
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     findings.push_back(Problem("the winning screen cannot be written in the display directory " +
-                                   shown_directory + " (" + Errno() +
+                                   shown_directory + " (" + failure.reason() +
                                    "): the writing run would fail",
                                "make room on its disk"));
   }
-  file.Close();
-  unlink(probe.c_str());
+  probe.Remove();
   if (std::optional<FileSystemHere> here = FileSystemOf(directory))
     findings.push_back(
         FileSystemFinding("the display directory", here->mount, here->direct_io, false));
@@ -307,12 +311,14 @@ void CheckDisplayForm(const ConfigRecord& record, const host::BoardSettings& boa
     size_t column = FindCodeByte(record.BottomLines[k].Text(), format);
     if (column == std::string::npos) continue;
     findings.push_back(Problem("bottom line " + std::to_string(k + 1) + " holds " +
-                                   std::string(FormatInfo(format).code_byte->name) + " at column " +
-                                   std::to_string(column + 1) + ", which the " + std::string(name) +
+                                   std::string(host::FormatRow(format).code_byte->name) +
+                                   " at column " + std::to_string(column + 1) + ", which the " +
+                                   std::string(name) +
                                    " format reads as a code: callers do not see it as written",
                                "set bottom-line-" + std::to_string(k + 1) + "=..."));
   }
-  if (format == host::DisplayFormat::kAt) CheckAtCodes(record, findings);
+  if (FormatInfo(format).caller_sees == DisplayFormatInfo::CallerSees::kSysopCodesAct)
+    CheckAtCodes(record, findings);
   for (const DisplayFormatInfo& other : DisplayFormats()) {
     std::string_view other_extension = host::DisplayFormatExtension(other.format);
     if (host::EqualsIgnoringCase(other_extension, extension)) continue;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "host/board_settings.h"
+#include "host/display_format.h"
 #include "record/config_record.h"
 #include "sysop/catalogue.h"
 #include "sysop/check.h"
@@ -220,7 +221,9 @@ std::string PreviewHelp() {
          "terminal without colour, or with NO_COLOR, plain text.\n"
          "Nothing is written to the display directory.\n"
          "\n"
-         "--format F the screen in format F (at, ansi, ctrl-a, plain), not the board's\n"
+         "--format F the screen in format F (" +
+         host::DisplayFormatNames(", ") +
+         "), not the board's\n"
          "--raw      the display file's exact bytes on standard output\n"
          "--png FILE the screen drawn as a picture (needs libansilove1 installed);\n"
          "           FILE - is standard output, and a relative FILE is taken from the\n"

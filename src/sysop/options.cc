@@ -3,7 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include "host/file.h"
+#include "host/place.h"
 #include "sysop/usage_error.h"
 #include "text/escape.h"
 

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "host/board_settings.h"
+#include "host/display_format.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/letter_case.h"
+#include "host/place.h"
 #include "host/process.h"
+#include "host/temporary_file.h"
 #include "record/config_file.h"
 #include "record/cycle.h"
 #include "screen/display_codes.h"
@@ -108,7 +111,7 @@ void RefuseCodeBytes(const ConfigRecord& record, DisplayFormat format, size_t li
   size_t column = FindCodeByte(record.BottomLines[line].Text(), format);
   if (column == std::string::npos) return;
   throw UsageError("bottom-line-" + std::to_string(line + 1) + " holds " +
-                   std::string(FormatInfo(format).code_byte->name) + " at column " +
+                   std::string(host::FormatRow(format).code_byte->name) + " at column " +
                    std::to_string(column + 1) + ", which the " +
                    std::string(host::DisplayFormatName(format)) +
                    " format reads as a code; nothing is written");
@@ -247,17 +250,11 @@ int EditCommand(const Options&, const Context& context) {
   const Printer& print = context.print;
   std::string offered = EditText(RecordOrZeros(), context.board);
   const std::string& directory = context.environment.temporary;
-  std::string name =
-      (directory.empty() ? std::string("/tmp") : directory) + "/vellamorinth-settings-XXXXXX";
-  host::File file(mkstemp(name.data()), name);
-  if (!file.is_open()) FailAt("cannot create the settings file", name, errno);
-  struct Remove {
-    std::string name;
-    bool keep = false;
-    ~Remove() {
-      if (!keep) unlink(name.c_str());
-    }
-  } remove{name};
+  host::TemporaryFile settings((directory.empty() ? std::string("/tmp") : directory) +
+                               "/vellamorinth-settings-XXXXXX");
+  const std::string& name = settings.name();
+  if (!settings.is_open()) FailAt("cannot create the settings file", name, settings.error());
+  host::File& file = settings.file();
   file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(offered.data()), offered.size()), 0,
                "the settings file");
   file.SyncAndClose("the settings file");
@@ -276,7 +273,7 @@ int EditCommand(const Options&, const Context& context) {
     } catch (const UsageError& error) {
       print.Say(std::string(error.what()) + "; nothing changed");
       if (AskAgain(print)) continue;
-      remove.keep = true;
+      settings.Keep();
       throw UsageError("your edit is kept in " + name);
     }
   }

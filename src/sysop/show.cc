@@ -6,7 +6,7 @@
 
 #include "host/dos_path.h"
 #include "host/failure.h"
-#include "host/file.h"
+#include "host/place.h"
 #include "screen/display_file.h"
 #include "sysop/board_listing.h"
 #include "sysop/file_system_report.h"

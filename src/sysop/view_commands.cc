@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "console/console.h"
-#include "host/file.h"
+#include "host/display_format.h"
+#include "host/replace_file.h"
 #include "host/terminal.h"
 #include "screen/display_codes.h"
 #include "screen/winning_screen.h"
@@ -69,8 +70,8 @@ int PreviewCommand(const Options& options, const Context& context) {
   if (options.format) {
     std::optional<DisplayFormat> named = host::DisplayFormatNamed(*options.format);
     if (!named)
-      throw UsageError("--format " + VisibleHost(*options.format) +
-                       " names no display format (at, ansi, ctrl-a, plain)");
+      throw UsageError("--format " + VisibleHost(*options.format) + " names no display format (" +
+                       host::DisplayFormatNames(", ") + ")");
     format = *named;
   }
   // Before the record is read: without the library nothing else matters.

@@ -10,6 +10,7 @@
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
 
 namespace vella::testing {
 namespace {
@@ -19,11 +20,8 @@ class BoardSettingsE2eTest : public ::testing::Test {
   BoardSettingsE2eTest() {
     board.MakeDirectory("conf-d/DISP");
     board.MakeDirectory("env-d/DISP");
-    ConfigRecord record;
+    ConfigRecord record = TestBoard::Record(18, 20);  // the next call writes the winning screen
     record.DisplayDir = "D:\\DISP";
-    record.HelloName = "HELLO1";
-    record.TotalCalls = 18;  // the next call writes the winning screen
-    record.LuckyCall = 20;
     board.Write(kConfigFileName, RecordFileBytes(record));
     board.Write("vellamorinth.conf",
                 "# drive D: is only mapped here\n"

@@ -4,6 +4,7 @@
 // lucky calls held up or killed: no winning screen outlives its lucky call.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,9 +25,12 @@
 #include <vector>
 
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
+#include "support/wait.h"
 
 namespace vella::testing {
 namespace {
@@ -34,55 +38,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr char kMessage[] = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
-constexpr char kScreen[] = "bbs/disp/HELLO1.BBS";
-
 class BusyBoardTest : public ::testing::Test {
  protected:
-  BusyBoardTest() {
-    board.MakeDirectory("work");
-    board.MakeDirectory("bbs/disp");
-  }
+  static constexpr const char* kScreen = TestBoard::kScreen;
 
   static ConfigRecord Record(int32_t total_calls, int32_t lucky_call = 100,
                              std::string_view bottom = "Well done") {
-    ConfigRecord record;
-    record.DisplayDir = "C:\\BBS\\DISP";
-    record.HelloName = "HELLO1";
-    record.TotalCalls = total_calls;
-    record.LuckyCall = lucky_call;
+    ConfigRecord record = TestBoard::Record(total_calls, lucky_call);
     record.BottomLines[0] = bottom;
     return record;
   }
   void WriteRecord(int32_t total_calls, int32_t lucky_call = 100,
                    std::string_view bottom = "Well done") {
-    board.Write(RecordPath("work"), RecordFileBytes(Record(total_calls, lucky_call, bottom)));
+    board.WriteRecord(Record(total_calls, lucky_call, bottom));
   }
-  int32_t TotalCalls() const { return RecordInFile(board.Read(RecordPath("work"))).TotalCalls; }
-  std::string Log() const { return board.Exists("events.log") ? board.Read("events.log") : ""; }
   // The winning screen as the writing call for the record at 98 writes it.
   std::string Screen() {
     WriteRecord(98);
-    EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+    EXPECT_EQ(RunWithoutTerminal(board.Plain("x")).exit_status, 0);
     return board.Read(kScreen);
   }
 
-  std::vector<std::string> Env(std::vector<std::string> extra = {}) const {
-    extra.push_back("VELLAMORINTH_DRIVE_C=" + board.path());
-    extra.push_back("VELLAMORINTH_LOG=" + (board / "events.log").string());
-    return extra;
-  }
-  SessionOptions OnTerminal(std::vector<std::string> extra_env = {}) const {
-    return {.cwd = board / "work", .env = Env(std::move(extra_env)), .clean_env = true};
-  }
-  PlainRunOptions Plain(std::string input = "", std::vector<std::string> extra_env = {}) const {
-    return {.cwd = board / "work",
-            .env = Env(std::move(extra_env)),
-            .clean_env = true,
-            .input = std::move(input)};
-  }
-
-  TempDir board;
+  TestBoard board;
 };
 
 // With the lucky call L, the run that counts L - 1 writes the screen at its
@@ -104,37 +81,52 @@ TEST_F(BusyBoardTest, NoScreenOutlivesTheLuckyCallHoweverItOverlapsTheWriter) {
     WriteRecord(98, 100);
     std::filesystem::remove(board / kScreen);
     if (c.overlap == Overlap::kBothAtOnce) {
-      PtySession first(OnTerminal());
-      PtySession second(OnTerminal());
+      PtySession first(board.OnTerminal());
+      PtySession second(board.OnTerminal());
+      // Both counted, the lucky call in the writer's pause: a key ends it.
+      auto shows_message = [](const PtySession& s) {
+        return s.RowText(10).find(kWinningMessage) != std::string::npos;
+      };
+      ASSERT_TRUE(WaitUntil(
+          [&] {
+            return board.TotalCalls() == 100 && (shows_message(first) || shows_message(second));
+          },
+          "both calls counted and the writer's message", {},
+          [&] {
+            first.Pump(milliseconds(1));
+            second.Pump(milliseconds(1));
+          }));
+      (shows_message(first) ? first : second).Send("x");
       ASSERT_TRUE(first.WaitForExit());
       ASSERT_TRUE(second.WaitForExit());
       EXPECT_EQ(first.ExitStatus(), 0);
       EXPECT_EQ(second.ExitStatus(), 0);
-      bool first_wrote = first.RowText(10).find(kMessage) != std::string::npos;
-      bool second_wrote = second.RowText(10).find(kMessage) != std::string::npos;
+      bool first_wrote = first.RowText(10).find(kWinningMessage) != std::string::npos;
+      bool second_wrote = second.RowText(10).find(kWinningMessage) != std::string::npos;
       EXPECT_NE(first_wrote, second_wrote);
-      EXPECT_EQ(TotalCalls(), 100);
+      EXPECT_EQ(board.TotalCalls(), 100);
       EXPECT_FALSE(board.Exists(kScreen));
       continue;
     }
-    PtySession writer(OnTerminal());
-    ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
+    PtySession writer(board.OnTerminal());
+    ASSERT_TRUE(writer.WaitForText(10, 15, kWinningMessage));
     Clock::time_point shown = Clock::now();
     if (c.overlap == Overlap::kKeyEndsThePauseFirst) {
       writer.Send("x");
       ASSERT_TRUE(writer.WaitForExit());
       EXPECT_EQ(board.Read(kScreen).size(), 1719u);
     }
-    PtySession lucky(OnTerminal());
+    PtySession lucky(board.OnTerminal());
     ASSERT_TRUE(lucky.WaitForExit());
-    EXPECT_EQ(TotalCalls(), 100);
+    EXPECT_EQ(board.TotalCalls(), 100);
     // A call that only counts goes through while the writer pauses.
     Clock::time_point started = Clock::now();
-    PtySession ordinary(OnTerminal());
+    PtySession ordinary(board.OnTerminal());
     ASSERT_TRUE(ordinary.WaitForExit());
     Clock::duration ordinary_took = Clock::now() - started;
     EXPECT_LT(ordinary_took, milliseconds(1000));
-    EXPECT_EQ(TotalCalls(), 101);
+    EXPECT_EQ(board.TotalCalls(), 101);
+    if (c.overlap == Overlap::kLuckyCallInThePause) writer.Send("x");  // as the caller would
     ASSERT_TRUE(writer.WaitForExit());
     Clock::duration writer_took = Clock::now() - shown;
     EXPECT_EQ(writer.ExitStatus(), 0);
@@ -160,7 +152,7 @@ TEST_F(BusyBoardTest, ACallerReadingDuringRewritesSeesAWholeScreen) {
   std::string screens[2];
   for (int i = 0; i < 2; ++i) {
     WriteRecord(98, 100, i == 0 ? "Screen A" : "Screen B");
-    PlainRun run = RunWithoutTerminal(Plain("x"));
+    PlainRun run = RunWithoutTerminal(board.Plain("x"));
     ASSERT_EQ(run.exit_status, 0);
     screens[i] = board.Read(kScreen);
     ASSERT_EQ(screens[i].size(), 1719u);
@@ -191,7 +183,7 @@ TEST_F(BusyBoardTest, ACallerReadingDuringRewritesSeesAWholeScreen) {
   constexpr int kRewrites = 30;
   for (int i = 0; i < kRewrites; ++i) {
     WriteRecord(98, 100, i % 2 == 0 ? "Screen A" : "Screen B");
-    EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+    EXPECT_EQ(RunWithoutTerminal(board.Plain("x")).exit_status, 0);
   }
   done = true;
   reader.join();
@@ -211,7 +203,7 @@ TEST_F(BusyBoardTest, AKillDuringTheWriteLeavesTheOldScreenOrTheNew) {
   // Starts a writer whose pause a key ends at once, and returns when it has
   // shown its message: the screen is written from there to its end.
   auto start_writer = [&] {
-    pid_t pid = StartWithoutTerminal(Plain("x", {"ASAN_OPTIONS=detect_leaks=0"}), output);
+    pid_t pid = StartWithoutTerminal(board.Plain("x", {"ASAN_OPTIONS=detect_leaks=0"}), output);
     for (Clock::time_point deadline = Clock::now() + milliseconds(5000);
          std::filesystem::file_size(output) == 0 && Clock::now() < deadline;) {
     }
@@ -261,7 +253,7 @@ TEST_F(BusyBoardTest, AKillDuringTheWriteLeavesTheOldScreenOrTheNew) {
             << " stray temporary files\n";
   // What a killed writer left does not stop the next one.
   WriteRecord(98, 100);
-  EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+  EXPECT_EQ(RunWithoutTerminal(board.Plain("x")).exit_status, 0);
   EXPECT_EQ(board.Read(kScreen), new_screen);
 }
 
@@ -284,12 +276,12 @@ TEST_F(BusyBoardTest, ALockNotGrantedWithinTheLimitIsAFailure) {
     WriteRecord(c.total_calls, 100);
     board.Write(kScreen, "the screen");
     std::optional<HeldLock> lock;
-    if (!c.in_the_pause) lock.emplace(board / RecordPath("work"), 0, 496);
+    if (!c.in_the_pause) lock.emplace(board.RecordFile(), 0, kRecordLockLength);
     Clock::time_point start = Clock::now();
-    PtySession s(OnTerminal({"VELLAMORINTH_LOCK_SECONDS=1"}));
+    PtySession s(board.OnTerminal({"VELLAMORINTH_LOCK_SECONDS=1"}));
     if (c.in_the_pause) {
-      ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
-      lock.emplace(board / RecordPath("work"), 0, 496);
+      ASSERT_TRUE(s.WaitForText(10, 15, kWinningMessage));
+      lock.emplace(board.RecordFile(), 0, kRecordLockLength);
       start = Clock::now();
       s.Send("x");
     }
@@ -300,7 +292,7 @@ TEST_F(BusyBoardTest, ALockNotGrantedWithinTheLimitIsAFailure) {
     EXPECT_EQ(s.RowText(3).substr(4, 35), "Unexpected Error.... contact author");
     EXPECT_GE(took, milliseconds(950));
     EXPECT_LT(took, milliseconds(2500));
-    EXPECT_EQ(TotalCalls(), c.total_after);
+    EXPECT_EQ(board.TotalCalls(), c.total_after);
     EXPECT_EQ(board.Read(kScreen), "the screen");
     std::cout << "lock held elsewhere for " << c.name << ", limit 1 s: ended after "
               << std::chrono::duration_cast<milliseconds>(took).count() << " ms\n";
@@ -322,8 +314,8 @@ std::string ProcField(pid_t pid, const std::string& file, std::string_view key =
 // wake meanwhile, as a poll that asks again every few milliseconds would.
 TEST_F(BusyBoardTest, AWaiterSleepsInTheKernelUntilTheLockIsLetGo) {
   WriteRecord(41, 100);
-  HeldLock lock(board / RecordPath("work"), 0, 496);
-  PtySession s(OnTerminal());
+  HeldLock lock(board.RecordFile(), 0, kRecordLockLength);
+  PtySession s(board.OnTerminal());
   auto in_setlkw = [&] {
     std::istringstream call(ProcField(s.pid(), "syscall"));
     std::string number, fd, command;
@@ -336,11 +328,11 @@ TEST_F(BusyBoardTest, AWaiterSleepsInTheKernelUntilTheLockIsLetGo) {
   s.Pump(milliseconds(300));
   EXPECT_TRUE(in_setlkw());
   EXPECT_LE(wakes() - before, 1);
-  EXPECT_EQ(TotalCalls(), 41);
+  EXPECT_EQ(board.TotalCalls(), 41);
   lock.Release();
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_EQ(s.ExitStatus(), 0);
-  EXPECT_EQ(TotalCalls(), 42);
+  EXPECT_EQ(board.TotalCalls(), 42);
 }
 
 // Once the count is saved, an output that fails does not lose the prize:
@@ -359,7 +351,7 @@ TEST_F(BusyBoardTest, TheScreenFollowsTheCountWhenTheOutputFails) {
     SCOPED_TRACE(c.name);
     WriteRecord(c.total_calls, 100);
     if (c.total_calls == 99) board.Write(kScreen, "the screen");
-    PlainRunOptions options = Plain();
+    PlainRunOptions options = board.Plain();
     if (c.closed_pipe) {
       options.output_closed = true;
     } else {
@@ -376,7 +368,7 @@ TEST_F(BusyBoardTest, TheScreenFollowsTheCountWhenTheOutputFails) {
     size_t failure = log.find("failure: cannot write to the screen");
     EXPECT_NE(failure, std::string::npos) << log;
     EXPECT_EQ(log.find("failure:", failure + 1), std::string::npos) << log;
-    EXPECT_EQ(TotalCalls(), c.total_calls + 1);
+    EXPECT_EQ(board.TotalCalls(), c.total_calls + 1);
     if (c.total_calls == 98) {
       EXPECT_EQ(board.Read(kScreen).size(), 1719u);
     } else {
@@ -397,7 +389,7 @@ TEST_F(BusyBoardTest, AnOutputThatFailsOnceInThePauseIsStillReported) {
   int keys[2];  // no key comes, and the keyboard stays open
   ASSERT_EQ(pipe(keys), 0);
   fcntl(keys[1], F_SETFD, FD_CLOEXEC);
-  PlainRunOptions options = Plain();
+  PlainRunOptions options = board.Plain();
   options.program = "/bin/sh";
   const std::string in = std::to_string(keys[0]), out = std::to_string(ends[1]);
   options.args = {"-c", "exec \"$0\" <&" + in + " >&" + out + " " + in + "<&- " + out + ">&-",
@@ -405,19 +397,19 @@ TEST_F(BusyBoardTest, AnOutputThatFailsOnceInThePauseIsStillReported) {
   pid_t pid = StartWithoutTerminal(options);
   std::string output;
   char buffer[65536];
-  while (output.find(kMessage) == std::string::npos) {
+  while (output.find(kWinningMessage) == std::string::npos) {
     ssize_t n = read(ends[0], buffer, sizeof buffer);
     ASSERT_GT(n, 0);
     output.append(buffer, static_cast<size_t>(n));
   }
   {
     // The writer, once its pause has failed, waits here for the record.
-    HeldLock lock(board / RecordPath("work"), 0, 496);
+    HeldLock lock(board.RecordFile(), 0, kRecordLockLength);
     std::string fill(4096, 'f');
     while (write(ends[1], fill.data(), fill.size()) > 0) {
     }
     kill(pid, SIGWINCH);  // a redraw: the write that fails
-    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_TRUE(WaitUntilBlocked(pid, WaitingForLock, "waiting for the record after its pause"));
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
     while (read(ends[0], buffer, sizeof buffer) > 0) {
     }
@@ -431,7 +423,7 @@ TEST_F(BusyBoardTest, AnOutputThatFailsOnceInThePauseIsStillReported) {
   close(ends[0]);
   close(keys[1]);
   EXPECT_EQ(WaitForRun(pid), 0);
-  EXPECT_EQ(TotalCalls(), 99);
+  EXPECT_EQ(board.TotalCalls(), 99);
   EXPECT_EQ(board.Read(kScreen).size(), 1719u);
   EXPECT_NE(output.find("Unexpected"), std::string::npos) << output;
   std::string log = board.Read("events.log");
@@ -449,11 +441,11 @@ TEST_F(BusyBoardTest, AWriterHeldPastTheLuckyCallWritesNothing) {
     WriteRecord(98);
     std::filesystem::remove(board / "events.log");
     if (stopped) {
-      PtySession writer(OnTerminal());
-      ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
+      PtySession writer(board.OnTerminal());
+      ASSERT_TRUE(writer.WaitForText(10, 15, kWinningMessage));
       writer.Signal(SIGSTOP);
       ASSERT_TRUE(writer.WaitUntilStopped());
-      PtySession lucky(OnTerminal());
+      PtySession lucky(board.OnTerminal());
       ASSERT_TRUE(lucky.WaitForExit());
       EXPECT_EQ(lucky.RowText(1).substr(0, 14), "File not found");
       writer.Signal(SIGCONT);
@@ -469,19 +461,19 @@ TEST_F(BusyBoardTest, AWriterHeldPastTheLuckyCallWritesNothing) {
       std::string fill(4096, 'f');
       while (write(reader, fill.data(), fill.size()) > 0) {
       }
-      pid_t writer = StartWithoutTerminal(Plain(""), fifo);
-      for (Clock::time_point end = Clock::now() + kPatience;
-           TotalCalls() != 99 && Clock::now() < end;)
-        usleep(1000);
-      ASSERT_EQ(TotalCalls(), 99);
-      EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
-      EXPECT_EQ(TotalCalls(), 100);
+      // A key is waiting: once the terminal takes the message, the pause ends.
+      pid_t writer = StartWithoutTerminal(board.Plain("x"), fifo);
+      ASSERT_TRUE(WaitUntil([&] { return board.TotalCalls() == 99; }, "the writer's count"));
+      ASSERT_TRUE(WaitUntilBlocked(writer, WaitingToWrite, "held by its terminal"));
+      EXPECT_EQ(RunWithoutTerminal(board.Plain("x")).exit_status, 0);
+      EXPECT_EQ(board.TotalCalls(), 100);
       // The terminal reads again: everything the writer still has to say.
       std::atomic<bool> ended = false;
       std::thread drain([&] {
         char buffer[4096];
+        pollfd readable{.fd = reader, .events = POLLIN, .revents = 0};
         while (!ended) {
-          if (read(reader, buffer, sizeof buffer) <= 0) usleep(1000);
+          if (poll(&readable, 1, 10) > 0) (void)!read(reader, buffer, sizeof buffer);
         }
       });
       EXPECT_EQ(WaitForRun(writer), 0);
@@ -491,9 +483,10 @@ TEST_F(BusyBoardTest, AWriterHeldPastTheLuckyCallWritesNothing) {
       std::filesystem::remove(fifo);
     }
     EXPECT_FALSE(board.Exists(kScreen));
-    EXPECT_NE(Log().find("call 99: winning screen not written: the record has counted call 100"),
-              std::string::npos)
-        << Log();
+    EXPECT_NE(
+        board.Log().find("call 99: winning screen not written: the record has counted call 100"),
+        std::string::npos)
+        << board.Log();
   }
 }
 
@@ -507,39 +500,38 @@ TEST_F(BusyBoardTest, AScreenLeftUpIsRemovedByTheNextCall) {
   // Killed after counting, while its interpreter runs.
   board.Write("interp", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\nexec sleep 60\n");
   std::filesystem::permissions(board / "interp", std::filesystem::perms::owner_all);
-  pid_t lucky = StartWithoutTerminal(Plain("", {"COMSPEC=" + (board / "interp").string()}));
-  for (Clock::time_point end = Clock::now() + kPatience;
-       !board.Exists("started") && Clock::now() < end;)
-    usleep(1000);
-  ASSERT_TRUE(board.Exists("started"));
+  pid_t lucky = StartWithoutTerminal(board.Plain("", {"COMSPEC=" + (board / "interp").string()}));
+  ASSERT_TRUE(WaitForFile(board / "started"));
   kill(-lucky, SIGKILL);  // the run and its interpreter
   WaitForRun(lucky);
-  EXPECT_EQ(TotalCalls(), 100);
+  EXPECT_EQ(board.TotalCalls(), 100);
   EXPECT_EQ(board.Read(kScreen), screen);
-  EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+  EXPECT_EQ(RunWithoutTerminal(board.Plain("x")).exit_status, 0);
   EXPECT_FALSE(board.Exists(kScreen));
-  EXPECT_NE(Log().find("call 101: winning screen left up after the lucky call removed"),
+  EXPECT_NE(board.Log().find("call 101: winning screen left up after the lucky call removed"),
             std::string::npos);
 
   // A removal that fails once: the display directory cannot be changed.
   WriteRecord(99);
   board.Write(kScreen, screen);
   board.MakeImmutable("bbs/disp");
-  PtySession refused(OnTerminal());
+  PtySession refused(board.OnTerminal());
   ASSERT_TRUE(refused.WaitForExit());
   EXPECT_EQ(refused.RowText(1).substr(0, 13), "Access denied");
-  EXPECT_NE(Log().find("call 100: winning screen removal (del C:\\BBS\\DISP\\HELLO1.BBS): Access "
+  EXPECT_NE(
+      board.Log().find("call 100: winning screen removal (del C:\\BBS\\DISP\\HELLO1.BBS): Access "
                        "denied (Operation not permitted)"),
-            std::string::npos)
-      << Log();
-  PtySession still_refused(OnTerminal());
+      std::string::npos)
+      << board.Log();
+  PtySession still_refused(board.OnTerminal());
   ASSERT_TRUE(still_refused.WaitForExit());
   EXPECT_EQ(still_refused.RowText(1), std::string(80, ' '));  // the caller is not told
-  EXPECT_NE(Log().find("call 101: winning screen left up after the lucky call: cannot remove"),
-            std::string::npos);
+  EXPECT_NE(
+      board.Log().find("call 101: winning screen left up after the lucky call: cannot remove"),
+      std::string::npos);
   board.MakeMutable("bbs/disp");
-  EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
-  EXPECT_EQ(TotalCalls(), 102);
+  EXPECT_EQ(RunWithoutTerminal(board.Plain("x")).exit_status, 0);
+  EXPECT_EQ(board.TotalCalls(), 102);
   EXPECT_FALSE(board.Exists(kScreen));
 
   struct Case {
@@ -559,7 +551,7 @@ TEST_F(BusyBoardTest, AScreenLeftUpIsRemovedByTheNextCall) {
     SCOPED_TRACE(c.name);
     WriteRecord(c.total_calls);
     board.Write(kScreen, c.file);
-    EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
+    EXPECT_EQ(RunWithoutTerminal(board.Plain("x")).exit_status, 0);
     EXPECT_EQ(board.Exists(kScreen), !c.removed);
   }
 }
@@ -571,17 +563,17 @@ TEST_F(BusyBoardTest, TheWriterDecidesUnderTheRecordsLockAfterItsPause) {
     SCOPED_TRACE(lucky_counts ? "the lucky call counts meanwhile" : "nothing counts meanwhile");
     WriteRecord(98);
     std::filesystem::remove(board / kScreen);
-    PtySession writer(OnTerminal());
-    ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
+    PtySession writer(board.OnTerminal());
+    ASSERT_TRUE(writer.WaitForText(10, 15, kWinningMessage));
     {
-      HeldLock lock(board / RecordPath("work"), 0, static_cast<off_t>(kRecordSize));
+      HeldLock lock(board.RecordFile(), 0, kRecordLockLength);
       if (lucky_counts) {
         std::string record = RecordFileBytes(Record(100));
         lock.Write(0, record);
       }
       writer.Send("x");
-      writer.Pump(milliseconds(300));
-      EXPECT_EQ(writer.ExitStatus(), -1);  // waiting for the lock
+      ASSERT_TRUE(WaitUntilBlocked(writer, WaitingForLock, "waiting for the record"));
+      EXPECT_EQ(writer.ExitStatus(), -1);
       EXPECT_FALSE(board.Exists(kScreen));
     }
     ASSERT_TRUE(writer.WaitForExit());
@@ -596,17 +588,17 @@ TEST_F(BusyBoardTest, TheWriterDecidesUnderTheRecordsLockAfterItsPause) {
 TEST_F(BusyBoardTest, ASignalWhileTheLuckyCallWaitsLeavesTheRemovalToTheNextCall) {
   const std::string screen = Screen();
   std::optional<HeldLock> lock;
-  lock.emplace(board / RecordPath("work"), 0, static_cast<off_t>(kRecordSize));
-  PtySession lucky(OnTerminal());
-  lucky.Pump(milliseconds(300));
+  lock.emplace(board.RecordFile(), 0, kRecordLockLength);
+  PtySession lucky(board.OnTerminal());
+  ASSERT_TRUE(WaitUntilBlocked(lucky, WaitingForLock, "waiting for the record"));
   ASSERT_EQ(lucky.ExitStatus(), -1);
   lucky.Signal(SIGTERM);
   ASSERT_TRUE(lucky.WaitForExit());
   lock.reset();
   EXPECT_EQ(lucky.ExitStatus(), 128 + SIGTERM);
-  EXPECT_EQ(TotalCalls(), 99);
-  EXPECT_EQ(RunWithoutTerminal(Plain("x")).exit_status, 0);
-  EXPECT_EQ(TotalCalls(), 100);
+  EXPECT_EQ(board.TotalCalls(), 99);
+  EXPECT_EQ(RunWithoutTerminal(board.Plain("x")).exit_status, 0);
+  EXPECT_EQ(board.TotalCalls(), 100);
   EXPECT_FALSE(board.Exists(kScreen));
 }
 

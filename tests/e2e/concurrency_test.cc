@@ -1,32 +1,44 @@
 // Many lines of a board calling at once: every call is counted exactly once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
+#include "support/wait.h"
 
 namespace vella {
 namespace {
 
 constexpr int kRuns = 64;
 
-// Starts `count` counted runs in `directory` at once (input at its end,
-// output to /dev/null or to `output_dir`/<number>) and waits for all of them.
+// Starts `count` counted runs in `directory` at once (input at its end, or
+// the FIFO `keyboard`; output to /dev/null or to `output_dir`/<number>),
+// calls `meanwhile` and waits for all of them.
 void RunAtOnce(const std::filesystem::path& directory, int count,
                const std::vector<std::string>& extra_env = {},
-               const std::filesystem::path& output_dir = {}) {
+               const std::filesystem::path& output_dir = {},
+               const std::filesystem::path& keyboard = "/dev/null",
+               const std::function<void()>& meanwhile = {}) {
   std::vector<pid_t> children;
   for (int i = 0; i < count; ++i) {
     std::string output =
         output_dir.empty() ? "/dev/null" : (output_dir / std::to_string(i)).string();
-    children.push_back(testing::SpawnWithoutTerminal({.cwd = directory, .env = extra_env}, output));
+    children.push_back(
+        testing::SpawnWithoutTerminal({.cwd = directory, .env = extra_env}, output, keyboard));
   }
+  if (meanwhile) meanwhile();
   for (pid_t pid : children) EXPECT_EQ(testing::WaitForRun(pid), 0);
 }
 
@@ -56,33 +68,33 @@ TEST(ConcurrencyTest, CallsStartedAtOnceAreEachCountedOnce) {
 // call counts during the writer's pause, so the writer then writes nothing:
 // no screen stays up after the lucky call.
 TEST(ConcurrencyTest, ExactlyOneCallWritesTheWinningScreenAndOneRemovesIt) {
-  testing::TempDir board;
-  board.MakeDirectory("work");
-  board.MakeDirectory("disp");
+  testing::TestBoard board;
   board.MakeDirectory("out");
   // The interpreter logs each command line it is given and deletes nothing.
   board.Write("interp", "#!/bin/sh\nprintf '%s\\n' \"$2\" >>\"$(dirname \"$0\")/log\"\n");
   std::filesystem::permissions(board / "interp", std::filesystem::perms::owner_all);
-  ConfigRecord record;
-  record.DisplayDir = "C:\\DISP";
-  record.HelloName = "HELLO1";
-  record.TotalCalls = 1000;
-  record.LuckyCall = 1030;
-  board.Write(testing::RecordPath("work"), testing::RecordFileBytes(record));
+  board.WriteRecord(1000, 1030);
 
-  RunAtOnce(board / "work", kRuns,
-            {"VELLAMORINTH_DRIVE_C=" + board.path(), "COMSPEC=" + (board / "interp").string(),
-             "VELLAMORINTH_LOG=" + (board / "events.log").string()},
-            board / "out");
-  EXPECT_EQ(ReadRecord(board, testing::RecordPath("work")).TotalCalls, 1000 + kRuns);
+  // Every call counted, the lucky one in the writer's pause: a key ends it.
+  const std::filesystem::path keyboard = board / "keyboard";
+  ASSERT_EQ(mkfifo(keyboard.c_str(), 0600), 0);
+  int keys = open(keyboard.c_str(), O_RDWR | O_CLOEXEC);  // open at both ends: no run waits
+  ASSERT_GE(keys, 0);
+  RunAtOnce(board / testing::TestBoard::kWorkDir, kRuns,
+            board.Env({"COMSPEC=" + (board / "interp").string()}), board / "out", keyboard, [&] {
+              EXPECT_TRUE(testing::WaitUntil([&] { return board.TotalCalls() == 1000 + kRuns; },
+                                             "every call counted"));
+              EXPECT_EQ(write(keys, "x", 1), 1);
+            });
+  close(keys);
+  EXPECT_EQ(board.TotalCalls(), 1000 + kRuns);
   int writers = 0;
   for (int i = 0; i < kRuns; ++i)
-    if (board.Read("out/" + std::to_string(i)).find("MAKING THE WINNING SCREEN") !=
-        std::string::npos)
+    if (board.Read("out/" + std::to_string(i)).find(kWinningMessage) != std::string::npos)
       ++writers;
   EXPECT_EQ(writers, 1);
-  EXPECT_EQ(board.Read("log"), "del C:\\DISP\\HELLO1.BBS\n");
-  EXPECT_FALSE(board.Exists("disp/HELLO1.BBS"));
+  EXPECT_EQ(board.Read("log"), "del C:\\BBS\\DISP\\HELLO1.BBS\n");
+  EXPECT_FALSE(board.Exists(testing::TestBoard::kScreen));
   EXPECT_NE(board.Read("events.log").find("call 1029: winning screen not written"),
             std::string::npos);
 }

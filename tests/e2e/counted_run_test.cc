@@ -17,6 +17,7 @@
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
 #include "support/terminal_oracle.h"
+#include "support/test_board.h"
 
 namespace vella {
 namespace {
@@ -27,7 +28,7 @@ using testing::RunWithoutTerminal;
 using testing::SessionOptions;
 using testing::TempDir;
 
-constexpr char kRecordName[] = "VELLA-M.dat";
+constexpr const char* kRecordName = kConfigFileName;
 constexpr char kUnexpected[] = "Unexpected Error.... contact author";
 
 std::string RecordWith(int32_t total_calls, int32_t lucky_call) {
@@ -198,11 +199,8 @@ TEST_F(CountedRunTest, CountsAndDecidesWithWrappingArithmetic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.total_calls) + " of " + std::to_string(c.lucky_call));
-    ConfigRecord record;
+    ConfigRecord record = testing::TestBoard::Record(c.total_calls, c.lucky_call);
     record.DisplayDir = ".";
-    record.HelloName = "HELLO1";
-    record.TotalCalls = c.total_calls;
-    record.LuckyCall = c.lucky_call;
     dir.Write(kRecordName, testing::RecordFileBytes(record));
     // A key ends the winning screen's pause at once.
     PlainRun run = RunWithoutTerminal({.cwd = dir.path(), .input = "x"});

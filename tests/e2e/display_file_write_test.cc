@@ -16,11 +16,12 @@
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
 
 namespace vella::testing {
 namespace {
 
-constexpr char kScreen[] = "bbs/disp/HELLO1.BBS";
+constexpr const char* kScreen = TestBoard::kScreen;
 constexpr uid_t kOtherUser = 1234;  // owns the display directory
 constexpr uid_t kNobody = 65534;    // runs the program
 
@@ -28,29 +29,20 @@ class DisplayFileWriteTest : public ::testing::Test {
  protected:
   DisplayFileWriteTest() {
     std::filesystem::permissions(board.path(), std::filesystem::perms::all);
-    board.MakeDirectory("work");
-    board.MakeDirectory("bbs/disp");
     std::filesystem::permissions(board / "work", std::filesystem::perms::all);
     std::filesystem::permissions(board / "bbs", std::filesystem::perms::all);
   }
 
   void WriteRecord() {
-    ConfigRecord record;
-    record.DisplayDir = "C:\\BBS\\DISP";
-    record.HelloName = "HELLO1";
-    record.TotalCalls = 98;
-    record.LuckyCall = 100;
-    board.Write(RecordPath("work"), RecordFileBytes(record));
-    chmod((board / RecordPath("work")).c_str(), 0666);
+    board.WriteRecord(98);
+    chmod(board.RecordFile().c_str(), 0666);
   }
 
   // The writing call, under umask 022, as `user` (0: root), through `tracer`.
   PlainRun Write(uid_t user, std::vector<std::string> tracer = {}) {
     WriteRecord();
-    PlainRunOptions options{.cwd = board / "work",
-                            .env = {"VELLAMORINTH_DRIVE_C=" + board.path()},
-                            .clean_env = true,
-                            .input = "x"};
+    PlainRunOptions options = board.Plain("x");
+    options.env = board.Env({}, /*log=*/false);
     options.program = "/bin/sh";
     options.args = {"-c", "umask 022; exec \"$@\"", "sh"};
     options.args.insert(options.args.end(), tracer.begin(), tracer.end());
@@ -70,7 +62,7 @@ class DisplayFileWriteTest : public ::testing::Test {
     return st;
   }
 
-  TempDir board;
+  TestBoard board;
 };
 
 TEST_F(DisplayFileWriteTest, ThePermissionsOfTheDirectoryAndTheFileDecide) {

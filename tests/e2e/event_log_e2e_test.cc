@@ -14,6 +14,7 @@
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
 
 namespace vella::testing {
 namespace {
@@ -24,27 +25,17 @@ const std::regex kLine(
 
 class EventLogE2eTest : public ::testing::Test {
  protected:
-  EventLogE2eTest() {
-    board.MakeDirectory("work");
-    board.MakeDirectory("bbs/disp");
-  }
-
-  void WriteRecord(int32_t total_calls, std::string_view display_dir = "C:\\BBS\\DISP") {
-    ConfigRecord record;
+  void WriteRecord(int32_t total_calls, std::string_view display_dir = TestBoard::kDisplayDir) {
+    ConfigRecord record = TestBoard::Record(total_calls);
     record.DisplayDir = display_dir;
-    record.HelloName = "HELLO1";
-    record.TotalCalls = total_calls;
-    record.LuckyCall = 100;
-    board.Write(RecordPath("work"), RecordFileBytes(record));
+    board.WriteRecord(record);
   }
 
   // A counted run without a terminal; a key waits on its input, so the
   // winning screen's pause ends at once.
   PlainRun Run(const std::string& log, std::vector<std::string> extra_env = {}) const {
-    PlainRunOptions options{.cwd = board / "work",
-                            .env = {"VELLAMORINTH_DRIVE_C=" + board.path(), "TZ=UTC0"},
-                            .clean_env = true,
-                            .input = "x"};
+    PlainRunOptions options = board.Plain("x");
+    options.env = board.Env({"TZ=UTC0"}, /*log=*/false);
     if (!log.empty()) options.env.push_back("VELLAMORINTH_LOG=" + log);
     options.env.insert(options.env.end(), extra_env.begin(), extra_env.end());
     return RunWithoutTerminal(options);
@@ -68,7 +59,7 @@ class EventLogE2eTest : public ::testing::Test {
 
   std::string log() const { return (board / "events.log").string(); }
 
-  TempDir board;
+  TestBoard board;
 };
 
 TEST_F(EventLogE2eTest, TheWinningScreenWrittenAndRemovedNothingForAnOrdinaryCall) {
@@ -78,12 +69,12 @@ TEST_F(EventLogE2eTest, TheWinningScreenWrittenAndRemovedNothingForAnOrdinaryCal
   EXPECT_FALSE(board.Exists("events.log"));
 
   EXPECT_EQ(Run(log()).exit_status, 0);  // call 99
-  ASSERT_TRUE(board.Exists("bbs/disp/HELLO1.BBS"));
+  ASSERT_TRUE(board.Exists(TestBoard::kScreen));
   EXPECT_EQ(Events(), std::vector<std::string>{"call 99: winning screen written to " +
-                                               (board / "bbs/disp/HELLO1.BBS").string()});
+                                               (board / TestBoard::kScreen).string()});
 
   EXPECT_EQ(Run(log()).exit_status, 0);  // call 100
-  EXPECT_FALSE(board.Exists("bbs/disp/HELLO1.BBS"));
+  EXPECT_FALSE(board.Exists(TestBoard::kScreen));
   EXPECT_EQ(Run(log()).exit_status, 0);  // call 101
   std::vector<std::string> events = Events();
   ASSERT_EQ(events.size(), 2u);
@@ -203,7 +194,7 @@ TEST_F(EventLogE2eTest, EachFailureNamesWhatWhereAndWhy) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(log());
     std::filesystem::remove_all(board / RecordPath("work"));
-    std::filesystem::remove_all(board / "bbs/disp/HELLO1.BBS");
+    std::filesystem::remove_all(board / TestBoard::kScreen);
     WriteRecord(c.total_calls, c.display_dir);
     std::string name = c.name;
     std::optional<HeldLock> lock;
@@ -217,8 +208,8 @@ TEST_F(EventLogE2eTest, EachFailureNamesWhatWhereAndWhy) {
       }
     }
     if (name == "record immutable") board.MakeImmutable(RecordPath("work"));
-    if (name == "record locked elsewhere") lock.emplace(board / RecordPath("work"), 0, 496);
-    if (name == "display file a directory") board.MakeDirectory("bbs/disp/HELLO1.BBS");
+    if (name == "record locked elsewhere") lock.emplace(board.RecordFile(), 0, kRecordLockLength);
+    if (name == "display file a directory") board.MakeDirectory(TestBoard::kScreen);
     if (name == "disk full") full.emplace(1000);  // the record fits, the screen does not
 
     PlainRun run = Run(log(), c.env);

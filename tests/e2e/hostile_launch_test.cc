@@ -13,45 +13,31 @@
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
+#include "support/wait.h"
 
 namespace vella::testing {
 namespace {
 
 class HostileLaunchTest : public ::testing::Test {
  protected:
-  HostileLaunchTest() {
-    board.MakeDirectory("work");
-    board.MakeDirectory("bbs/disp");
-  }
-
   std::string WriteRecord(int32_t total_calls) {
-    ConfigRecord record;
+    ConfigRecord record = TestBoard::Record(total_calls);
     record.BbsName = "The Board";
-    record.DisplayDir = "C:\\BBS\\DISP";
-    record.HelloName = "HELLO1";
-    record.TotalCalls = total_calls;
-    record.LuckyCall = 100;
-    std::string bytes = RecordFileBytes(record);
-    board.Write(RecordPath("work"), bytes);
-    return bytes;
+    return board.WriteRecord(record);
   }
-  std::string Record() const { return board.Read(RecordPath("work")); }
-  std::string Log() const { return board.Exists("events.log") ? board.Read("events.log") : ""; }
+  std::string Record() const { return board.RecordBytes(); }
+  std::string Log() const { return board.Log(); }
 
   // `program` and its arguments, run by `launcher` (empty: directly).
   PlainRun Run(std::vector<std::string> command, std::string input = "x") const {
-    PlainRunOptions options{.cwd = board / "work",
-                            .env = {"VELLAMORINTH_DRIVE_C=" + board.path(),
-                                    "VELLAMORINTH_LOG=" + (board / "events.log").string(),
-                                    "VELLAMORINTH_LOCK_SECONDS=2"},
-                            .clean_env = true,
-                            .input = std::move(input)};
+    PlainRunOptions options = board.Plain(std::move(input), {"VELLAMORINTH_LOCK_SECONDS=2"});
     options.program = command[0];
     options.args.assign(command.begin() + 1, command.end());
     return RunWithoutTerminal(options);
   }
 
-  TempDir board;
+  TestBoard board;
 };
 
 // A lock the system refuses (ENOLCK, as a file system without locks
@@ -74,17 +60,17 @@ TEST_F(HostileLaunchTest, ALockTheSystemRefusesFailsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string before = WriteRecord(c.total_calls);
-    std::filesystem::remove(board / "events.log");
+    std::filesystem::remove(board / TestBoard::kLog);
     std::vector<std::string> command = {VELLA_REFUSE_LOCKS};
     command.insert(command.end(), c.command.begin(), c.command.end());
     PlainRun run = Run(command, c.input);
     EXPECT_EQ(run.exit_status, c.exit_status) << run.errors;
     EXPECT_EQ(Record(), before);
-    EXPECT_FALSE(board.Exists("bbs/disp/HELLO1.BBS"));
+    EXPECT_FALSE(board.Exists(TestBoard::kScreen));
     if (c.exit_status == 0) {
       EXPECT_NE(run.output.find("Unexpected"), std::string::npos) << run.output;
-      EXPECT_NE(Log().find("failure: cannot lock the record " +
-                           (board / RecordPath("work")).string() + ": No locks available"),
+      EXPECT_NE(Log().find("failure: cannot lock the record " + (board.RecordFile()).string() +
+                           ": No locks available"),
                 std::string::npos)
           << Log();
     } else {
@@ -115,14 +101,14 @@ TEST_F(HostileLaunchTest, ClosedStandardDescriptorsLeaveTheRecordWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConfigRecord expected = RecordInFile(WriteRecord(98));
-    std::filesystem::remove(board / "bbs/disp/HELLO1.BBS");
+    std::filesystem::remove(board / TestBoard::kScreen);
     std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$@\" " + c.closing, "sh"};
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
     PlainRun run = Run(command);
     EXPECT_EQ(run.exit_status, 0) << run.errors;
     if (c.arguments[0] == VELLA_BINARY) {
       expected.TotalCalls = 99;
-      EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+      EXPECT_EQ(board.Read(TestBoard::kScreen).size(), 1719u);
     } else {
       expected.BbsName = long_name;
     }
@@ -135,16 +121,14 @@ TEST_F(HostileLaunchTest, ClosedStandardDescriptorsLeaveTheRecordWhole) {
 // take one of their numbers.
 TEST_F(HostileLaunchTest, ClosedStandardDescriptorsAreTheNullDeviceFromTheStart) {
   WriteRecord(98);
-  std::filesystem::remove(board / "bbs/disp/HELLO1.BBS");
+  std::filesystem::remove(board / TestBoard::kScreen);
   const std::string pid_file = (board / "pid").string();
   std::thread run([&] {
     Run({"/bin/sh", "-c", "echo $$ >'" + pid_file + "'; exec \"$@\" <&- >&- 2>&-", "sh",
          VELLA_BINARY});
   });
   // Its count is saved before the pause: from then on it only waits.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (RecordInFile(Record()).TotalCalls != 99 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(WaitUntil([&] { return board.TotalCalls() == 99; }, "the writer's count"));
   std::string pid = board.Read("pid");
   pid.erase(pid.find_last_not_of('\n') + 1);
   for (int fd : {0, 1, 2}) {
@@ -155,7 +139,7 @@ TEST_F(HostileLaunchTest, ClosedStandardDescriptorsAreTheNullDeviceFromTheStart)
         << error.message();
   }
   run.join();
-  EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+  EXPECT_EQ(board.Read(TestBoard::kScreen).size(), 1719u);
 }
 
 }  // namespace

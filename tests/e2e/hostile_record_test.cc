@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace vella::testing {
 namespace {
@@ -105,16 +107,6 @@ class HostileRecordTest : public ::testing::Test {
         {.cwd = tree / "c/work", .env = Environment(mapped), .clean_env = true, .input = "x"});
   }
 
-  // Waits until the program reads keys one by one, so a key is not held back
-  // in a line the terminal is still assembling.
-  static bool WaitForRawMode(PtySession& session) {
-    for (int i = 0; i < 200; ++i) {
-      if ((session.Mode().c_lflag & ICANON) == 0) return true;
-      session.Pump(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
   static void ExpectNoMarkers(const std::map<std::string, std::string>& entries) {
     for (const auto& [entry, contents] : entries)
       EXPECT_EQ(kMarkers.count(std::filesystem::path(entry).filename().string()), 0u) << entry;
@@ -194,7 +186,7 @@ TEST_F(HostileRecordTest, OutOfTheDriveOnATerminalIsTheGeneralErrorAndTouchesNot
     WriteRecord(c, total_calls);
     PtySession session({.cwd = tree / "c/work", .env = Environment(true), .clean_env = true});
     if (total_calls == kLuckyCall - 2) {
-      ASSERT_TRUE(session.WaitForText(10, 15, "MAKING THE WINNING SCREEN"));
+      ASSERT_TRUE(session.WaitForText(10, 15, kWinningMessage));
       ASSERT_TRUE(WaitForRawMode(session));
       session.Send("x");  // ends the pause
     }

@@ -20,9 +20,12 @@
 #include <vector>
 
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
+#include "support/wait.h"
 
 namespace vella::testing {
 namespace {
@@ -30,7 +33,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr char kMessage[] = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
 constexpr char kTitle[] = "Configuration Menu for VELLAMORINTH Version 1.0";
 
 struct Termination {
@@ -63,39 +65,27 @@ double CpuSecondsOfChildren() {
 
 class SignalTest : public ::testing::Test {
  protected:
-  SignalTest() {
-    board.MakeDirectory("work");
-    board.MakeDirectory("bbs/disp");
-  }
-
   static ConfigRecord Record(int32_t total_calls, int32_t lucky_call) {
-    ConfigRecord record;
+    ConfigRecord record = TestBoard::Record(total_calls, lucky_call);
     record.BbsName = "Old Board";
     record.SysopName = "Old Sysop";
-    record.DisplayDir = "C:\\BBS\\DISP";
-    record.HelloName = "HELLO1";
-    record.TotalCalls = total_calls;
-    record.LuckyCall = lucky_call;
     for (size_t k = 0; k < kBottomLineCount; ++k)
       record.BottomLines[k] = "Old line " + std::to_string(k + 1);
     return record;
   }
   // Writes the record and returns its bytes.
   std::string WriteRecord(int32_t total_calls, int32_t lucky_call) const {
-    std::string bytes = RecordFileBytes(Record(total_calls, lucky_call));
-    board.Write(RecordPath("work"), bytes);
-    return bytes;
+    return board.WriteRecord(Record(total_calls, lucky_call));
   }
-  std::string RecordFile() const { return board.Read(RecordPath("work")); }
+  std::string RecordFile() const { return board.RecordBytes(); }
 
   SessionOptions Options(std::vector<std::string> args = {}, bool job_control = false,
                          std::vector<std::string> extra_env = {}) const {
     SessionOptions options{.args = std::move(args),
                            .cwd = board / "work",
-                           .env = {"VELLAMORINTH_DRIVE_C=" + board.path()},
+                           .env = board.Env(std::move(extra_env), /*log=*/false),
                            .clean_env = true,
                            .job_control = job_control};
-    options.env.insert(options.env.end(), extra_env.begin(), extra_env.end());
     return options;
   }
 
@@ -118,9 +108,6 @@ class SignalTest : public ::testing::Test {
 
   static bool WaitForCursor(PtySession& s, int row, int column) {
     return PumpUntil(s, [&] { return s.CursorRow() == row && s.CursorColumn() == column; });
-  }
-  static bool WaitForRawMode(PtySession& s) {
-    return PumpUntil(s, [&] { return (s.Mode().c_lflag & ICANON) == 0; });
   }
 
   static void Reply(PtySession& s, int row, int column, const std::string& prompt, int reply_column,
@@ -158,7 +145,7 @@ class SignalTest : public ::testing::Test {
         PumpUntil(s, [&] { return s.oracle().CursorShape() == CursorShapeKind::kUnderline; }));
   }
 
-  TempDir board;
+  TestBoard board;
 };
 
 TEST_F(SignalTest, TerminationEndsASetupRunWhichSavesNothing) {
@@ -232,9 +219,9 @@ TEST_F(SignalTest, TerminationInTheWinningPauseKeepsTheNewCountAndWritesTheScree
   for (const Termination& t : kTerminations) {
     SCOPED_TRACE(t.name);
     WriteRecord(98, 100);
-    std::filesystem::remove(board / "bbs/disp/HELLO1.BBS");
+    std::filesystem::remove(board / TestBoard::kScreen);
     PtySession s(Options());
-    ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
+    ASSERT_TRUE(s.WaitForText(10, 15, kWinningMessage));
     Clock::time_point sent = Clock::now();
     s.Signal(t.signal);
     ASSERT_TRUE(s.WaitForExit(milliseconds(5000)));
@@ -243,8 +230,25 @@ TEST_F(SignalTest, TerminationInTheWinningPauseKeepsTheNewCountAndWritesTheScree
     ExpectTerminalPutBack(s);
     EXPECT_EQ(RecordFile(), RecordFileBytes(after));
     // The next caller is the lucky one: the screen must be there for it.
-    EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+    EXPECT_EQ(board.Read(TestBoard::kScreen).size(), 1719u);
   }
+}
+
+// True while `signal` has come to the living process and is blocked there:
+// held back, not on its way.
+bool HeldBack(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  bool pending = false, blocked = false;
+  auto has = [&](const std::string& line) {
+    return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+  };
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("State:") && line.find_first_of("ZX", 6) != std::string::npos)
+      return false;
+    if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:")) pending |= has(line);
+    if (line.starts_with("SigBlk:")) blocked = has(line);
+  }
+  return pending && blocked;
 }
 
 // True once the process has `path` open.
@@ -263,11 +267,12 @@ TEST_F(SignalTest, TerminationWhileWaitingForTheRecordEndsAtOnceCountingNothing)
   const std::string before = WriteRecord(41, 1000);
   for (const Termination& t : kTerminations) {
     SCOPED_TRACE(t.name);
-    HeldLock lock(board / RecordPath("work"), 0, static_cast<off_t>(kRecordSize));
+    HeldLock lock(board.RecordFile(), 0, kRecordLockLength);
     PtySession s(Options());
-    bool waits = PumpUntil(s, [&] { return HasOpen(s.pid(), board / RecordPath("work")); });
-    s.Pump(milliseconds(100));
-    EXPECT_EQ(s.ExitStatus(), -1);  // still waiting for the lock
+    ::testing::AssertionResult waits =
+        WaitUntilBlocked(s, WaitingForLock, "waiting for the record");
+    EXPECT_TRUE(HasOpen(s.pid(), board.RecordFile()));
+    EXPECT_EQ(s.ExitStatus(), -1);
     Clock::time_point sent = Clock::now();
     s.Signal(t.signal);
     bool ended = s.WaitForExit(milliseconds(5000));
@@ -371,18 +376,18 @@ TEST_F(SignalTest, ATerminationDuringAnOrdinaryCallEndsItWhenItsScreenIsOut) {
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
     if (c.blocked_by_starter) pthread_sigmask(SIG_BLOCK, &term, &before);
-    pid_t pid = StartWithoutTerminal(
-        {.cwd = board / "work", .env = {"VELLAMORINTH_DRIVE_C=" + board.path()}, .clean_env = true},
-        fifo);
+    pid_t pid = StartWithoutTerminal({.cwd = board / TestBoard::kWorkDir,
+                                      .env = board.Env({}, /*log=*/false),
+                                      .clean_env = true},
+                                     fifo);
     if (c.blocked_by_starter) pthread_sigmask(SIG_SETMASK, &before, nullptr);
     // Counted, and now at its screen.
-    for (auto deadline = Clock::now() + kPatience;
-         RecordInFile(RecordFile()).TotalCalls != 6 && Clock::now() < deadline;)
-      std::this_thread::sleep_for(milliseconds(5));
-    ASSERT_EQ(RecordInFile(RecordFile()).TotalCalls, 6);
-    std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(
+        WaitUntil([&] { return RecordInFile(RecordFile()).TotalCalls == 6; }, "the run's count"));
+    ASSERT_TRUE(WaitUntilBlocked(pid, WaitingToWrite, "held by its screen"));
     kill(pid, SIGTERM);
-    std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(WaitUntil([&] { return HeldBack(pid, SIGTERM); }, "SIGTERM held back"));
+    EXPECT_TRUE(WaitingToWrite(BlockedIn(pid).value_or(BlockedCall{})));
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still at its screen
 
     fcntl(reader, F_SETFL, 0);
@@ -541,9 +546,9 @@ TEST_F(SignalTest, HangupInTheWinningPauseKeepsTheNewCountAndWritesTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteRecord(98, 100);
-    std::filesystem::remove(board / "bbs/disp/HELLO1.BBS");
+    std::filesystem::remove(board / TestBoard::kScreen);
     PtySession s(Options({}, c.job_control));
-    ASSERT_TRUE(s.WaitForText(10, 15, kMessage));
+    ASSERT_TRUE(s.WaitForText(10, 15, kWinningMessage));
     double cpu_before = CpuSecondsOfChildren();
     Clock::time_point closed = Clock::now();
     s.CloseMaster();
@@ -554,7 +559,7 @@ TEST_F(SignalTest, HangupInTheWinningPauseKeepsTheNewCountAndWritesTheScreen) {
     EXPECT_LT(cpu, 1.0);
     EXPECT_EQ(s.ExitStatus(), c.exit_status);
     EXPECT_EQ(RecordFile(), RecordFileBytes(Record(99, 100)));
-    EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+    EXPECT_EQ(board.Read(TestBoard::kScreen).size(), 1719u);
     std::cout << c.name << " in the pause: ended "
               << std::chrono::duration_cast<milliseconds>(took).count() << " ms after the hangup, "
               << static_cast<int>(cpu * 1000) << " ms of processor\n";

@@ -1,7 +1,6 @@
 // vellamorinth-sysop, the real binary on real record files: what show, check,
 // set and preview say and do, byte for byte where the file is concerned.
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +26,8 @@
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
+#include "support/wait.h"
 #include "sysop/catalogue.h"
 
 namespace vella::testing {
@@ -34,17 +35,14 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr char kRecord[] = "VELLA-M.dat";
+constexpr const char* kRecord = kConfigFileName;
 
 // A board that is ready: drive C: is c/, the display directory c/DISP exists.
 ConfigRecord ReadyRecord() {
-  ConfigRecord record;
+  ConfigRecord record = TestBoard::Record(10, 20);
   record.BbsName = "Night Owl BBS";
   record.SysopName = "Ada Sysop";
   record.DisplayDir = "C:\\DISP";
-  record.HelloName = "HELLO1";
-  record.TotalCalls = 10;
-  record.LuckyCall = 20;
   for (size_t k = 0; k < kBottomLineCount; ++k)
     record.BottomLines[k] = "LINE " + std::to_string(k + 1);
   return record;
@@ -543,7 +541,7 @@ TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
     if (!c.own_record) WriteRecordIn(board, record);
     std::map<std::string, std::string> before = Snapshot(board);
     std::optional<HeldLock> lock;
-    if (c.lock_held) lock.emplace(board / kRecord, 0, 496);
+    if (c.lock_held) lock.emplace(board / kRecord, 0, kRecordLockLength);
     PlainRun run = SysopIn(board, {"check"}, c.env);
     EXPECT_EQ(run.exit_status, c.status) << run.output << run.errors;
     EXPECT_EQ(run.errors, "");
@@ -968,15 +966,15 @@ TEST_F(SysopTest, ShowAndPreviewWaitForTheRecordsLock) {
     const std::string output = (dir / "output").string();
     pid_t pid;
     {
-      HeldLock lock(dir / kRecord, 0, static_cast<off_t>(kRecordSize));
+      HeldLock lock(dir / kRecord, 0, kRecordLockLength);
       pid = StartWithoutTerminal({.args = {command},
                                   .cwd = dir.path(),
                                   .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
                                   .program = VELLA_SYSOP_BINARY,
                                   .clean_env = true},
                                  output);
-      usleep(300'000);
-      EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still waiting
+      ASSERT_TRUE(WaitUntilBlocked(pid, WaitingForLock, "waiting for the record"));
+      EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);
       EXPECT_EQ(std::filesystem::file_size(output), 0u);
     }
     EXPECT_EQ(WaitForRun(pid), 0);
@@ -1349,7 +1347,7 @@ TEST_F(SysopTest, CtrlCInTheLockWaitEndsByTheSignal) {
   for (std::vector<std::string> args :
        {std::vector<std::string>{"show"}, {"check"}, {"set", "lucky-call=5"}}) {
     SCOPED_TRACE(args[0]);
-    HeldLock lock(dir / kRecord, 0, 496);
+    HeldLock lock(dir / kRecord, 0, kRecordLockLength);
     PtySession session({.args = args,
                         .cwd = dir.path(),
                         .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
@@ -1364,6 +1362,7 @@ TEST_F(SysopTest, CtrlCInTheLockWaitEndsByTheSignal) {
       return false;
     };
     ASSERT_TRUE(PumpUntil(session, catches_interrupt));
+    ASSERT_TRUE(WaitUntilBlocked(session, WaitingForLock, "waiting for the record"));
     session.Send("\x03");
     ASSERT_TRUE(session.WaitForExit());
     EXPECT_EQ(session.ExitStatus(), 128 + SIGINT);
@@ -1379,20 +1378,14 @@ TEST_F(SysopTest, CtrlCInTheLockWaitEndsByTheSignal) {
 // command; continued, it goes on waiting and finishes once the lock is free.
 TEST_F(SysopTest, CtrlZInTheLockWaitStopsIt) {
   WriteRecord(ReadyRecord());
-  auto lock = std::make_optional<HeldLock>(dir / kRecord, 0, 496);
+  auto lock = std::make_optional<HeldLock>(dir / kRecord, 0, kRecordLockLength);
   PtySession session({.args = {"show"},
                       .cwd = dir.path(),
                       .env = {"VELLAMORINTH_DRIVE_C=" + (dir / "c").string()},
                       .program = VELLA_SYSOP_BINARY,
                       .clean_env = true,
                       .job_control = true});
-  auto waits_for_the_lock = [&] {
-    std::ifstream syscall("/proc/" + std::to_string(session.pid()) + "/syscall");
-    long number = -1;
-    syscall >> number;
-    return number == SYS_fcntl;
-  };
-  ASSERT_TRUE(PumpUntil(session, waits_for_the_lock));
+  ASSERT_TRUE(WaitUntilBlocked(session, WaitingForLock, "waiting for the record"));
   session.Send("\x1a");
   ASSERT_TRUE(session.WaitUntilStopped());
   session.Signal(SIGCONT);

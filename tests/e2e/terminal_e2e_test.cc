@@ -7,9 +7,12 @@
 #include <string>
 
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
+#include "support/wait.h"
 
 namespace vella::testing {
 namespace {
@@ -27,7 +30,13 @@ TEST(TerminalE2eTest, InsideGnuScreenEveryCellHasTheMenusColours) {
                 .env = {"SCREENDIR=" + (dir / "sockets").string()},
                 .program = "/usr/bin/screen"});
   ASSERT_TRUE(s.WaitForText(3, 2, "Enter your BBS Name........ ? ")) << s.RowText(3);
-  s.Pump(milliseconds(300));  // screen passes the rest on in its own time
+  // screen passes the rest on in its own time.
+  PumpUntil(s, [&] {
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c)
+        if (s.Cell(r, c).default_background || s.Cell(r, c).background != 0) return false;
+    return true;
+  });
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) {
       CellInfo cell = s.Cell(r, c);
@@ -43,32 +52,25 @@ TEST(TerminalE2eTest, InsideGnuScreenEveryCellHasTheMenusColours) {
 // The key that ends the pause is only looked at: the board, reading the
 // terminal after the run, gets it.
 TEST(TerminalE2eTest, TheKeyThatEndsThePauseIsLeftForTheBoard) {
-  TempDir board;
-  board.MakeDirectory("work");
-  board.MakeDirectory("bbs/disp");
-  ConfigRecord record;
-  record.DisplayDir = "C:\\BBS\\DISP";
-  record.HelloName = "HELLO1";
-  record.TotalCalls = 98;
-  record.LuckyCall = 100;
-  board.Write(RecordPath("work"), RecordFileBytes(record));
+  TestBoard board;
+  board.WriteRecord(98);
   // The board stands for itself as a shell: it runs the program, then reads
   // one key in raw mode, giving up after two seconds.
   const std::string board_script =
       "\"$0\"; stty -icanon -echo min 0 time 20; key=$(dd bs=1 count=1 2>/dev/null);"
       " printf 'board read [%s]' \"$key\"";
   PtySession s({.args = {"-c", board_script, VELLA_BINARY},
-                .cwd = board / "work",
-                .env = {"VELLAMORINTH_DRIVE_C=" + board.path()},
+                .cwd = board / TestBoard::kWorkDir,
+                .env = board.Env({}, /*log=*/false),
                 .program = "/bin/sh",
                 .clean_env = true});
-  ASSERT_TRUE(s.WaitForText(10, 15, "MAKING THE WINNING SCREEN FOR THE NEXT CALLER"));
+  ASSERT_TRUE(s.WaitForText(10, 15, kWinningMessage));
   // Raw mode: the key counts at once, not in a line still being typed.
-  for (int i = 0; i < 500 && (s.Mode().c_lflag & ICANON) != 0; ++i) s.Pump(milliseconds(10));
+  ASSERT_TRUE(WaitForRawMode(s));
   s.Send("k");
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_NE(s.RawOutput().find("board read [k]"), std::string::npos) << s.RawOutput();
-  EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+  EXPECT_EQ(board.Read(TestBoard::kScreen).size(), 1719u);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
+#include "support/wait.h"
 
 namespace vella::testing {
 namespace {
@@ -23,53 +25,32 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using namespace std::string_literals;
 
-constexpr char kMessage[] = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
-
 class WinningScreenE2eTest : public ::testing::Test {
  protected:
-  WinningScreenE2eTest() {
-    board.MakeDirectory("work");
-    board.MakeDirectory("bbs/disp");
-  }
-
   void WriteRecord(int32_t total_calls, int32_t lucky_call,
-                   std::string_view display_dir = "C:\\BBS\\DISP") {
-    ConfigRecord record;
+                   std::string_view display_dir = TestBoard::kDisplayDir) {
+    ConfigRecord record = TestBoard::Record(total_calls, lucky_call);
     record.BbsName = "The Test Board";
     record.SysopName = "A. Sysop";
     record.DisplayDir = display_dir;
-    record.HelloName = "HELLO1";
-    record.TotalCalls = total_calls;
-    record.LuckyCall = lucky_call;
     for (size_t k = 0; k < kBottomLineCount; ++k)
       record.BottomLines[k] = "Bottom line " + std::to_string(k + 1);
-    board.Write(RecordPath("work"), RecordFileBytes(record));
+    board.WriteRecord(record);
   }
 
   ConfigRecord ReadRecord() const {
-    std::string bytes = board.Read(RecordPath("work"));
+    std::string bytes = board.RecordBytes();
     EXPECT_EQ(bytes.size(), kRecordSize);
     return RecordInFile(bytes);
   }
 
   SessionOptions Run(std::vector<std::string> extra_env = {}) const {
-    SessionOptions options{
-        .cwd = board / "work", .env = {"VELLAMORINTH_DRIVE_C=" + board.path()}, .clean_env = true};
-    options.env.insert(options.env.end(), extra_env.begin(), extra_env.end());
+    SessionOptions options = board.OnTerminal();
+    options.env = board.Env(std::move(extra_env), /*log=*/false);
     return options;
   }
 
-  // Waits until the program reads keys one by one, so a key is not held back
-  // in a line the terminal is still assembling.
-  static bool WaitForRawMode(PtySession& session) {
-    for (int i = 0; i < 200; ++i) {
-      if ((session.Mode().c_lflag & ICANON) == 0) return true;
-      session.Pump(milliseconds(10));
-    }
-    return false;
-  }
-
-  TempDir board;
+  TestBoard board;
 };
 
 TEST_F(WinningScreenE2eTest, WrittenBeforeTheLuckyCallRemovedOnItThenLeftAlone) {
@@ -77,7 +58,7 @@ TEST_F(WinningScreenE2eTest, WrittenBeforeTheLuckyCallRemovedOnItThenLeftAlone) 
   Clock::duration pause;
   {
     PtySession session(Run());
-    ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+    ASSERT_TRUE(session.WaitForText(10, 15, kWinningMessage));
     Clock::time_point shown = Clock::now();
     for (int column = 15; column < 15 + 45; ++column) {
       EXPECT_EQ(session.Cell(10, column).foreground, 11) << column;
@@ -87,7 +68,7 @@ TEST_F(WinningScreenE2eTest, WrittenBeforeTheLuckyCallRemovedOnItThenLeftAlone) 
     ASSERT_TRUE(session.WaitForExit());
     pause = Clock::now() - shown;
     EXPECT_EQ(session.ExitStatus(), 0);
-    EXPECT_EQ(session.RowText(10).substr(14, 45), kMessage);  // still there at the end
+    EXPECT_EQ(session.RowText(10).substr(14, 45), kWinningMessage);  // still there at the end
     EXPECT_EQ(session.CursorRow(), 11);
     EXPECT_EQ(session.CursorColumn(), 1);
   }
@@ -95,7 +76,7 @@ TEST_F(WinningScreenE2eTest, WrittenBeforeTheLuckyCallRemovedOnItThenLeftAlone) 
   EXPECT_GE(pause, milliseconds(2950));
   EXPECT_LT(pause, milliseconds(4000));
   EXPECT_EQ(ReadRecord().TotalCalls, 99);
-  EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+  EXPECT_EQ(board.Read(TestBoard::kScreen).size(), 1719u);
   const std::set<std::string> written = board.List();
 
   {
@@ -105,9 +86,9 @@ TEST_F(WinningScreenE2eTest, WrittenBeforeTheLuckyCallRemovedOnItThenLeftAlone) 
     EXPECT_EQ(session.RowText(1).find_first_not_of(' '), std::string::npos);  // nothing said
   }
   EXPECT_EQ(ReadRecord().TotalCalls, 100);
-  EXPECT_FALSE(board.Exists("bbs/disp/HELLO1.BBS"));
+  EXPECT_FALSE(board.Exists(TestBoard::kScreen));
   std::set<std::string> removed = written;
-  removed.erase("bbs/disp/HELLO1.BBS");
+  removed.erase(TestBoard::kScreen);
   EXPECT_EQ(board.List(), removed);
 
   {
@@ -152,7 +133,7 @@ TEST_F(WinningScreenE2eTest, EachFormatWritesAndRemovesItsOwnNameOnly) {
     for (int run = 0; run < 2; ++run) {
       PtySession session(Run(c.env));
       if (run == 0) {
-        ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+        ASSERT_TRUE(session.WaitForText(10, 15, kWinningMessage));
         ASSERT_TRUE(WaitForRawMode(session));
         session.Send(" ");
       }
@@ -181,14 +162,14 @@ TEST_F(WinningScreenE2eTest, EachFormatWritesAndRemovesItsOwnNameOnly) {
 TEST_F(WinningScreenE2eTest, AKeyEndsThePauseAtOnce) {
   WriteRecord(98, 100);
   PtySession session(Run());
-  ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+  ASSERT_TRUE(session.WaitForText(10, 15, kWinningMessage));
   ASSERT_TRUE(WaitForRawMode(session));
   Clock::time_point pressed = Clock::now();
   session.Send("x");
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_LT(Clock::now() - pressed, milliseconds(1000));
   EXPECT_EQ(session.ExitStatus(), 0);
-  EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS").size(), 1719u);
+  EXPECT_EQ(board.Read(TestBoard::kScreen).size(), 1719u);
   // The terminal is handed back as it was.
   EXPECT_EQ(session.Mode().c_lflag & (ICANON | ECHO),
             session.InitialMode().c_lflag & (ICANON | ECHO));
@@ -197,7 +178,7 @@ TEST_F(WinningScreenE2eTest, AKeyEndsThePauseAtOnce) {
 TEST_F(WinningScreenE2eTest, AMissingDisplayDirectoryIsTheGeneralError) {
   WriteRecord(98, 100, "C:\\NO\\SUCH\\DIR");
   PtySession session(Run());
-  ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+  ASSERT_TRUE(session.WaitForText(10, 15, kWinningMessage));
   ASSERT_TRUE(WaitForRawMode(session));
   session.Send(" ");
   ASSERT_TRUE(session.WaitForText(3, 5, "Unexpected Error.... contact author"));
@@ -224,11 +205,11 @@ TEST_F(WinningScreenE2eTest, TheDisplayFilesNameMustBeAFileOrNothing) {
   };
   const Case cases[] = {
       {"link to a file",
-       [&] { fs::create_symlink(board / "outside/target", board / "bbs/disp/HELLO1.BBS"); }, false},
+       [&] { fs::create_symlink(board / "outside/target", board / TestBoard::kScreen); }, false},
       {"dangling link",
-       [&] { fs::create_symlink(board / "outside/none", board / "bbs/disp/HELLO1.BBS"); }, false},
-      {"FIFO", [&] { ASSERT_EQ(mkfifo((board / "bbs/disp/HELLO1.BBS").c_str(), 0600), 0); }, false},
-      {"directory", [&] { board.MakeDirectory("bbs/disp/HELLO1.BBS"); }, false},
+       [&] { fs::create_symlink(board / "outside/none", board / TestBoard::kScreen); }, false},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo((board / TestBoard::kScreen).c_str(), 0600), 0); }, false},
+      {"directory", [&] { board.MakeDirectory(TestBoard::kScreen); }, false},
       {"linked directory above",
        [&] {
          fs::remove(board / "bbs/disp");
@@ -265,7 +246,7 @@ TEST_F(WinningScreenE2eTest, TheDisplayFilesNameMustBeAFileOrNothing) {
     WriteRecord(98, 100);
     const std::set<std::string> before = board.List();
     PtySession session(Run());
-    ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+    ASSERT_TRUE(session.WaitForText(10, 15, kWinningMessage));
     ASSERT_TRUE(WaitForRawMode(session));
     session.Send(" ");
     ASSERT_TRUE(session.WaitForExit());
@@ -301,13 +282,13 @@ TEST_F(WinningScreenE2eTest, ShellMetacharactersRunNothingAndTouchOnlyTheOneFile
   ASSERT_LE(dos_directory.size(), 40u);
   board.MakeDirectory(directory);
   board.Write(directory + "/other.bbs", "keep");
-  board.Write("bbs/disp/HELLO1.BBS", "keep");
+  board.Write(TestBoard::kScreen, "keep");
   WriteRecord(98, 100, dos_directory);
   const std::set<std::string> before = board.List();
 
   {
     PtySession session(Run());
-    ASSERT_TRUE(session.WaitForText(10, 15, kMessage));
+    ASSERT_TRUE(session.WaitForText(10, 15, kWinningMessage));
     ASSERT_TRUE(WaitForRawMode(session));
     session.Send("x");
     ASSERT_TRUE(session.WaitForExit());
@@ -324,7 +305,7 @@ TEST_F(WinningScreenE2eTest, ShellMetacharactersRunNothingAndTouchOnlyTheOneFile
   }
   EXPECT_EQ(ReadRecord().TotalCalls, 100);
   EXPECT_EQ(board.List(), before);  // only the one file went; P1 to P4 never appeared
-  EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS"), "keep");
+  EXPECT_EQ(board.Read(TestBoard::kScreen), "keep");
 }
 
 TEST_F(WinningScreenE2eTest, AMissingFileAtRemovalShowsTheInterpretersMessage) {
@@ -344,7 +325,7 @@ TEST_F(WinningScreenE2eTest, ComspecsProgramRunsOnTheTerminalAndKeepsWhatItWrote
               "#!/bin/sh\n"
               "printf 'INTERPRETER %s %s\\n' \"$1\" \"$2\"\n");
   chmod((board / "bin/interp").c_str(), 0755);
-  board.Write("bbs/disp/HELLO1.BBS", "keep");
+  board.Write(TestBoard::kScreen, "keep");
   WriteRecord(99, 100);
   PtySession session(Run({"COMSPEC=C:\\BIN\\INTERP"}));
   ASSERT_TRUE(session.WaitForExit());
@@ -353,7 +334,7 @@ TEST_F(WinningScreenE2eTest, ComspecsProgramRunsOnTheTerminalAndKeepsWhatItWrote
   // The run's end left its line and the cursor where it put them.
   EXPECT_EQ(session.CursorRow(), 2);
   EXPECT_EQ(session.CursorColumn(), 1);
-  EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS"), "keep");  // the program chose not to delete
+  EXPECT_EQ(board.Read(TestBoard::kScreen), "keep");  // the program chose not to delete
 }
 
 }  // namespace

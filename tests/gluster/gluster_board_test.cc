@@ -21,9 +21,12 @@
 #include <vector>
 
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_board.h"
+#include "support/wait.h"
 
 namespace vella::testing {
 namespace {
@@ -34,7 +37,6 @@ namespace fs = std::filesystem;
 
 // Up to thousands of runs at once: the program without the sanitizers.
 constexpr char kProgram[] = VELLA_PLAIN_BINARY;
-constexpr char kMessage[] = "MAKING THE WINNING SCREEN FOR THE NEXT CALLER";
 // The error report, as it reaches a file (the blanks between its words are
 // cursor moves).
 constexpr char kError[] = "Unexpected";
@@ -90,10 +92,8 @@ class GlusterBoardTest : public ::testing::Test {
   }
 
   void WriteRecord(int32_t total_calls, int32_t lucky_call) {
+    record_ = TestBoard::Record(total_calls, lucky_call);
     record_.DisplayDir = "C:\\DISP";
-    record_.HelloName = "HELLO1";
-    record_.TotalCalls = total_calls;
-    record_.LuckyCall = lucky_call;
     record_.BottomLines[0] = "Well done";
     std::ofstream(board_[kA] / RecordPath("work"), std::ios::binary) << RecordFileBytes(record_);
   }
@@ -179,7 +179,7 @@ void GlusterBoardTest::ExpectExactBurst(const BurstCase& c) {
   int writers = 0, failed = 0;
   for (int i = 0; i < c.runs; ++i) {
     if (burst.status[i] != 0 || burst.output[i].find(kError) != std::string::npos) ++failed;
-    if (burst.output[i].find(kMessage) != std::string::npos) ++writers;
+    if (burst.output[i].find(kWinningMessage) != std::string::npos) ++writers;
   }
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(writers, 1);
@@ -233,7 +233,7 @@ TEST_F(GlusterBoardTest, TheWriterOnOneClientAndTheLuckyCallOnTheOtherLeaveNoScr
     WriteRecord(98, 100);
     for (int client : {kA, kB}) fs::remove(local_ / ("log" + std::to_string(client)));
     PtySession writer(OnTerminal(kA));
-    ASSERT_TRUE(writer.WaitForText(10, 15, kMessage));
+    ASSERT_TRUE(writer.WaitForText(10, 15, kWinningMessage));
     if (key_ends_the_pause) {
       writer.Send("x");
       ASSERT_TRUE(writer.WaitForExit());
@@ -246,6 +246,7 @@ TEST_F(GlusterBoardTest, TheWriterOnOneClientAndTheLuckyCallOnTheOtherLeaveNoScr
     EXPECT_EQ(ordinary.exit_status, 0);
     if (!key_ends_the_pause) {
       EXPECT_EQ(writer.ExitStatus(), -1);  // still in its pause
+      writer.Send("x");                    // as the caller would
     }
     ASSERT_TRUE(writer.WaitForExit());
     EXPECT_EQ(writer.ExitStatus(), 0);
@@ -296,16 +297,16 @@ TEST_F(GlusterBoardTest, AClientKilledDuringABurstLosesOnlyItsOwnCalls) {
   Burst burst = Start(2, kRuns, kPatientLock);
   // Every run is the program by now (its working directory reached), and
   // some have counted.
-  Clock::time_point deadline = Clock::now() + kPatience;
-  for (pid_t pid : burst.pid) {
-    std::error_code error;
-    while (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) != kProgram && !error &&
-           Clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(1));
-    }
-  }
-  while (TotalCallsOn(kB) < kBefore + 100 && Clock::now() < deadline)
-    std::this_thread::sleep_for(milliseconds(1));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return std::all_of(burst.pid.begin(), burst.pid.end(), [](pid_t pid) {
+          std::error_code error;
+          return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == kProgram ||
+                 error;
+        });
+      },
+      "every run to be the program"));
+  EXPECT_TRUE(WaitUntil([&] { return TotalCallsOn(kB) >= kBefore + 100; }, "100 calls counted"));
   ASSERT_EQ(kill(fuse_a_, SIGKILL), 0);
   Wait(burst, start);
 

@@ -408,11 +408,12 @@ pid_t StartWithoutTerminal(const PlainRunOptions& options, const std::string& ou
   return pid;
 }
 
-pid_t SpawnWithoutTerminal(const PlainRunOptions& options, const std::string& output) {
+pid_t SpawnWithoutTerminal(const PlainRunOptions& options, const std::string& output,
+                           const std::string& input) {
   ChildPlan plan(options.program, options.args, options.env, options.clean_env, options.cwd);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!plan.cwd().empty()) posix_spawn_file_actions_addchdir_np(&actions, plan.cwd().c_str());
   pid_t pid;

@@ -145,9 +145,11 @@ PlainRun RunWithoutTerminal(const PlainRunOptions& options,
 // Only the fields args, cwd, env, program and clean_env count.
 pid_t StartWithoutTerminal(const PlainRunOptions& options, const std::string& output = "/dev/null");
 // The same for bursts of hundreds of runs at once, each started at a
-// fraction of fork's cost in a test under the sanitizers: standard input at
-// its end, and only the fields args, cwd, env, program and clean_env count.
-pid_t SpawnWithoutTerminal(const PlainRunOptions& options, const std::string& output);
+// fraction of fork's cost in a test under the sanitizers: standard input
+// `input` (by default at its end), and only the fields args, cwd, env,
+// program and clean_env count.
+pid_t SpawnWithoutTerminal(const PlainRunOptions& options, const std::string& output,
+                           const std::string& input = "/dev/null");
 // Waits for a run that StartWithoutTerminal or SpawnWithoutTerminal started; its exit status, or
 // 128
 // + the signal that ended it.
