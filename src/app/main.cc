@@ -19,11 +19,12 @@ int main(int argc, char** argv) {
   vella::host::HoldSignals();
   // The board's settings before the terminal, whose charset is one of them.
   vella::host::LoadBoardSettings(environ);
+  const vella::host::BoardSettings& board = vella::host::Board();
   int status;
   {
-    vella::host::PosixTerminal terminal(
-        0, 1, vella::host::DescribeTerminal(environ, vella::host::Board().charset));
-    status = vella::RunProgram(terminal, arguments);
+    vella::host::PosixTerminal terminal(0, 1,
+                                        vella::host::DescribeTerminal(environ, board.charset));
+    status = vella::RunProgram(terminal, arguments, board);
   }
   // Ended from outside: everything is put back; end the way the signal asks,
   // so whoever sent it sees it.

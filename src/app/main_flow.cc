@@ -70,7 +70,14 @@ void RecordTheWin(ConfigFile& file, const host::BoardSettings& board,
   } else {
     file.WriteCallCount(Config.TotalCalls);
   }
-  file.Close();
+  // A removal is decided and done under the lock, against the count just
+  // saved: no run takes down a screen that its record no longer calls for.
+  const bool removes = duty == CallDuty::kRemoveScreen || duty == CallDuty::kCleanUp;
+  if (removes) {
+    file.Sync();
+  } else {
+    file.Close();
+  }
   SetColor(11, 0);
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
@@ -90,6 +97,7 @@ void RecordTheWin(ConfigFile& file, const host::BoardSettings& board,
     case CallDuty::kNone:
       break;
   }
+  if (removes) file.Close();
   host::ThrowIfTerminated();
 }
 
@@ -107,7 +115,7 @@ class FailureLog {
   std::string last_;
 };
 
-void MainFlow(std::string_view command_word) {
+void MainFlow(std::string_view command_word, const host::BoardSettings& board) {
   if (IsSetupWord(command_word)) {
     // The menu builds the record afresh; a counted run reads every field.
     Config = ConfigRecord{};
@@ -115,7 +123,6 @@ void MainFlow(std::string_view command_word) {
     return;  // the menu ends the run itself
   }
   ClearScreen();
-  const host::BoardSettings& board = host::Board();
   if (board.drop_file.empty()) return CountCall(board, nullptr);
   // Read before the record is locked: a slow drop file holds up no other line.
   host::DropFileReading dropped = host::ReadDropFile(board);
@@ -166,17 +173,18 @@ void ErrorReport(FailureKind kind) {
   }
 }
 
-int RunProgram(host::Terminal& terminal, std::span<const std::string_view> arguments) {
+int RunProgram(host::Terminal& terminal, std::span<const std::string_view> arguments,
+               const host::BoardSettings& settings) {
   Console console(terminal);
   ConsoleScope scope(console);
   FailureLog log_failure;
-  if (host::Board().HasProblems()) {
-    for (const std::string& problem : host::SettingProblems(host::Board()))
+  if (settings.HasProblems()) {
+    for (const std::string& problem : host::SettingProblems(settings))
       host::LogEvent("setting: " + problem);
   }
   try {
     try {
-      MainFlow(CommandWord(arguments));
+      MainFlow(CommandWord(arguments), settings);
     } catch (const Failure& failure) {
       log_failure(failure);
       ErrorReport(failure.kind());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/board_settings.h"
 #include "host/failure.h"
 #include "host/terminal.h"
 
@@ -21,8 +22,10 @@ bool IsSetupWord(std::string_view command_word);
 // Shows the report for a failure of the given kind.
 void ErrorReport(FailureKind kind);
 
-// The whole run on `terminal`; always returns the exit status 0.
-int RunProgram(host::Terminal& terminal, std::span<const std::string_view> arguments);
+// The whole run on `terminal` with the board's `settings`; always returns
+// the exit status 0.
+int RunProgram(host::Terminal& terminal, std::span<const std::string_view> arguments,
+               const host::BoardSettings& settings);
 
 }  // namespace vella
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/board.h"
 #include "host/fake_terminal.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
@@ -62,7 +63,7 @@ class CountedRunFileTest : public ::testing::Test {
   // One counted run; what it showed.
   static std::string CountOneCall() {
     host::FakeTerminal terminal;
-    EXPECT_EQ(RunProgram(terminal, {}), 0);
+    EXPECT_EQ(RunProgram(terminal, {}, host::Board()), 0);
     return terminal.output;
   }
 

@@ -32,7 +32,8 @@ Failure::Failure(FailureKind kind, std::string operation, std::string path, int 
       path_(std::move(path)),
       error_(error),
       reason_(std::move(reason)),
-      description_(operation_ + " " + path_ + ": " + reason_) {}
+      description_(operation_ + " " + path_ + ": " + reason_),
+      problem_size_(description_.size()) {}
 
 void FailAt(std::string_view what, std::string_view path, int error, FailureKind kind) {
   throw Failure(kind, std::string(what), Absolute(path), error, std::strerror(error));

@@ -21,7 +21,13 @@ class Failure : public std::exception {
  public:
   // A failure told in words only, with no path or errno of its own.
   Failure(FailureKind kind, std::string description)
-      : kind_(kind), description_(std::move(description)) {}
+      : kind_(kind), description_(std::move(description)), problem_size_(description_.size()) {}
+  // A failure in words with what would mend it: "<problem>; <advice>".
+  Failure(FailureKind kind, std::string_view problem, std::string advice)
+      : kind_(kind),
+        advice_(std::move(advice)),
+        description_(std::string(problem) + "; " + advice_),
+        problem_size_(problem.size()) {}
   // "<operation> <path>: <reason>" (see FailAt); `error` is the errno the
   // reason is the system's message for, 0 where the reason is our own.
   Failure(FailureKind kind, std::string operation, std::string path, int error, std::string reason);
@@ -35,6 +41,12 @@ class Failure : public std::exception {
   int error() const { return error_; }
   // Why, in the system's words or ours: what follows the path's ": ".
   const std::string& reason() const { return reason_; }
+  // What is wrong, without the advice; all of what() where there is none.
+  std::string_view problem() const {
+    return std::string_view(description_).substr(0, problem_size_);
+  }
+  // What would mend it; empty where the failure gives none.
+  const std::string& advice() const { return advice_; }
 
  private:
   FailureKind kind_;
@@ -42,7 +54,9 @@ class Failure : public std::exception {
   std::string path_;
   int error_ = 0;
   std::string reason_;
+  std::string advice_;
   std::string description_;
+  size_t problem_size_ = 0;
 };
 
 [[noreturn]] inline void Fail(std::string description, FailureKind kind = FailureKind::kOther) {

@@ -65,5 +65,18 @@ TEST(FailureTest, CarriesItsOperationPathAndErrnoAndSaysThemInOneLine) {
   EXPECT_EQ(missing.kind(), FailureKind::kFileNotFound);
 }
 
+TEST(FailureTest, KeepsWhatIsWrongApartFromWhatMendsIt) {
+  Failure advised(FailureKind::kFileNotFound, "no record in /srv; here", "make one; then run");
+  EXPECT_EQ(advised.what(), std::string("no record in /srv; here; make one; then run"));
+  EXPECT_EQ(advised.problem(), "no record in /srv; here");
+  EXPECT_EQ(advised.advice(), "make one; then run");
+  Failure words(FailureKind::kOther, "cannot read; at all");
+  EXPECT_EQ(words.problem(), "cannot read; at all");
+  EXPECT_EQ(words.advice(), "");
+  Failure located = Caught([] { FailAt("cannot use", "/srv/x", "not a regular file"); });
+  EXPECT_EQ(located.problem(), located.what());
+  EXPECT_EQ(located.advice(), "");
+}
+
 }  // namespace
 }  // namespace vella

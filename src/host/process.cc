@@ -93,11 +93,10 @@ std::optional<std::string> StartProblem(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<std::string> FindProgram(const std::string& name) {
+std::optional<std::string> FindProgram(const std::string& name, const char* search_path) {
   if (name.empty()) return std::nullopt;
   if (name.find('/') != std::string::npos) return name;
-  const char* variable = std::getenv("PATH");
-  std::string_view directories = variable != nullptr ? variable : "/usr/bin:/bin";
+  std::string_view directories = search_path != nullptr ? search_path : "/usr/bin:/bin";
   for (size_t start = 0; start <= directories.size();) {
     size_t end = std::min(directories.find(':', start), directories.size());
     std::string directory(directories.substr(start, end - start));

@@ -30,8 +30,9 @@ std::optional<ProcessEnd> StartAndWait(const std::string& path, std::vector<std:
 std::optional<std::string> StartProblem(const std::string& path);
 
 // `name` as the shell finds a program: itself when it holds a "/", otherwise
-// the first executable of that name in a directory of PATH. None without.
-std::optional<std::string> FindProgram(const std::string& name);
+// the first executable of that name in a directory of `search_path` (PATH's
+// value, read at the program's start; null when unset). None without.
+std::optional<std::string> FindProgram(const std::string& name, const char* search_path);
 
 }  // namespace vella::host
 

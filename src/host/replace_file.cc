@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "host/failure.h"
@@ -73,21 +74,27 @@ TemporaryFile TemporaryBeside(const Parent& parent, mode_t mode) {
 
 // Replaces the file through a temporary one and a rename; false, with
 // nothing changed, when the directory does not let this user replace `old`.
-bool ReplaceByRename(const Parent& parent, const struct stat* old, std::string_view bytes,
-                     std::string_view what) {
-  TemporaryFile temporary = TemporaryBeside(parent, old != nullptr ? 0600 : 0666);
+bool ReplaceByRename(const Parent& parent, const struct stat* old, const FileOwnership* like,
+                     std::string_view bytes, std::string_view what) {
+  std::optional<FileOwnership> model;
+  if (like != nullptr) {
+    model = *like;
+  } else if (old != nullptr) {
+    model = FileOwnership{old->st_mode, old->st_uid, old->st_gid};
+  }
+  TemporaryFile temporary = TemporaryBeside(parent, model ? 0600 : 0666);
   if (!temporary.is_open()) {
     if (old != nullptr && Refused(temporary.error())) return false;
     FailAt("cannot create " + std::string(what), parent.path, temporary.error());
   }
   int fd = temporary.file().fd();
-  if (old != nullptr) {
+  if (model) {
     // The owner and group stay where this process may keep them (the group
     // alone when it is one of ours); otherwise the file becomes ours, as a
     // new one would. The mode last, since a change of owner clears some bits.
-    [[maybe_unused]] bool kept = fchown(fd, old->st_uid, old->st_gid) == 0 ||
-                                 fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0;
-    if (fchmod(fd, old->st_mode & 07777) != 0)
+    [[maybe_unused]] bool kept = fchown(fd, model->owner, model->group) == 0 ||
+                                 fchown(fd, static_cast<uid_t>(-1), model->group) == 0;
+    if (fchmod(fd, model->mode & 07777) != 0)
       FailAt("cannot give its permissions to " + std::string(what), parent.path, errno);
   }
   temporary.file().WriteAt(Bytes(bytes), 0, what);
@@ -130,7 +137,8 @@ std::optional<std::string> ReplaceRefusal(const Place& place) {
   return RefusalOf(old);
 }
 
-void ReplaceFile(const Place& place, std::string_view bytes, std::string_view what) {
+Replacement ReplaceFile(const Place& place, std::string_view bytes, std::string_view what,
+                        const FileOwnership* like) {
   Parent parent;
   if (int error = TryOpenParent(place, parent); error != 0)
     FailToReach("cannot create " + std::string(what), parent.path, error);
@@ -157,13 +165,17 @@ void ReplaceFile(const Place& place, std::string_view bytes, std::string_view wh
   }
   // Other links to the file would keep the old screen.
   if ((!replacing || old.st_nlink <= 1) &&
-      ReplaceByRename(parent, replacing ? &old : nullptr, bytes, what))
-    return;
-  // In place, as the board's other tools would write it.
-  existing.WriteAt(Bytes(bytes), 0, what);
-  if (ftruncate(existing.fd(), static_cast<off_t>(bytes.size())) != 0)
+      ReplaceByRename(parent, replacing ? &old : nullptr, like, bytes, what))
+    return Replacement::kRenamed;
+  // In place, as the board's other tools would write it: emptied on disk
+  // before the first new byte, so that no kill leaves the new bytes followed
+  // by the old file's tail.
+  if (ftruncate(existing.fd(), 0) != 0)
     FailAt("cannot write " + std::string(what), parent.path, errno);
+  existing.Sync(what);
+  existing.WriteAt(Bytes(bytes), 0, what);
   existing.SyncAndClose(what);
+  return Replacement::kInPlace;
 }
 
 }  // namespace vella::host

@@ -43,10 +43,10 @@ ConfigFile ConfigFile::OpenForReading() {
   std::optional<std::string> name = FindConfigFile();
   if (!name) {
     char here[PATH_MAX];
-    Fail(std::string("no record ") + kConfigFileName + " in " +
-             (getcwd(here, sizeof here) != nullptr ? here : "this directory") +
-             "; vellamorinth SETUP or vellamorinth-sysop set makes one",
-         FailureKind::kFileNotFound);
+    throw Failure(FailureKind::kFileNotFound,
+                  std::string("no record ") + kConfigFileName + " in " +
+                      (getcwd(here, sizeof here) != nullptr ? here : "this directory"),
+                  "vellamorinth SETUP or vellamorinth-sysop set makes one");
   }
   host::OpenOutcome outcome;
   host::File file = host::TryOpenRegularFile(*name, O_RDONLY, 0, outcome);
@@ -97,6 +97,12 @@ void ConfigFile::WriteCallCount(int32_t total_calls, int32_t lucky_call) {
   if (!have_record_) Fail("the record's count written before the record was read");
   EncodeLuckyCall(read_, lucky_call);
   WriteCallCount(total_calls);
+}
+
+void ConfigFile::Sync() {
+  if (!written_) return;
+  file_.Sync(kWhat);
+  written_ = false;
 }
 
 void ConfigFile::Close() {

@@ -54,6 +54,8 @@ class ConfigFile {
   // The same with the lucky call moved on: the lucky call's own update when
   // the board sets the next one itself.
   void WriteCallCount(int32_t total_calls, int32_t lucky_call);
+  // Puts what was written on disk, the lock held on.
+  void Sync();
   // Puts what was written on disk and closes, letting go of the lock.
   // Dropped without it, the file closes all the same (a failed run).
   void Close();

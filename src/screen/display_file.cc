@@ -1,9 +1,6 @@
 #include "screen/display_file.h"
 
-#include <errno.h>
-
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +10,7 @@
 #include "host/event_log.h"
 #include "host/failure.h"
 #include "record/config_record.h"
+#include "screen/kept_screen.h"
 #include "screen/winning_screen.h"
 #include "text/blanks.h"
 
@@ -64,14 +62,12 @@ std::string DisplayFilePath() {
   return DisplayFilePath(Config, host::DisplayExtension(host::Board()));
 }
 
-void RemoveWinningScreen() {
-  std::string command_line = "del " + DisplayFilePath();
-  std::string said = RunCommand(command_line);
-  LogCallEvent(said.empty() ? "winning screen removed (" + command_line + ")"
-                            : "winning screen removal (" + command_line + "): " + said);
+std::optional<host::Place> DisplayFilePlace(const ConfigRecord& record) {
+  return DisplayFilePlace(record, host::DisplayExtension(host::Board()));
 }
 
-std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
+std::optional<host::Place> DisplayFilePlace(const ConfigRecord& record,
+                                            std::string_view extension) {
   // Looked for on a few calls of every board, one never set up included: a
   // name that no writer could have written to (a NUL byte ends it, as in a
   // record of zero bytes) costs nothing more.
@@ -80,14 +76,37 @@ std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
   };
   if (holds_nul(record.DisplayDir) || holds_nul(record.HelloName)) return std::nullopt;
   std::string problem;
-  std::optional<std::string> name = NameOf(record, host::DisplayExtension(host::Board()), problem);
+  std::optional<std::string> name = NameOf(record, extension, problem);
   if (!name || !host::DriveIsMapped(*name)) return std::nullopt;
-  std::optional<host::Place> place;
   try {
-    place = host::HostPlace(*name);
+    return host::HostPlace(*name);
   } catch (const Failure&) {
     return std::nullopt;  // out of its drive: no screen of ours there
   }
+}
+
+void RemoveWinningScreen() {
+  std::string command_line = "del " + DisplayFilePath();
+  std::optional<host::Place> place = DisplayFilePlace(Config);
+  std::string winning = WinningScreenBytes(Config, host::Board().display_format);
+  // Without an interpreter of the sysop's, the run's own del takes down only
+  // the winning screen, and the board's own screen replaces it in one step:
+  // no caller meanwhile finds no screen at all.
+  if (place && !InterpreterName() &&
+      (HasKeptScreen(*place) || HoldsAnotherScreen(*place, winning))) {
+    TakeDownWinningScreen(*place, winning, Caller::kLuckyCall, "winning screen", LogCallEvent);
+    return;
+  }
+  std::string said = RunCommand(command_line);
+  LogCallEvent(said.empty() ? "winning screen removed (" + command_line + ")"
+                            : "winning screen removal (" + command_line + "): " + said);
+  if (place)
+    TakeDownWinningScreen(*place, winning, Caller::kLuckyCall, "winning screen", LogCallEvent);
+}
+
+std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
+  std::optional<host::Place> place = DisplayFilePlace(record);
+  if (!place) return std::nullopt;
   // Far more than a winning screen: a file that size is not one.
   constexpr size_t kLargest = 64 * 1024;
   std::optional<std::string> held = host::ReadRegularFile(*place, kLargest);
@@ -97,24 +116,20 @@ std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
 }
 
 void RemoveWinningScreenLeftUp() {
-  std::optional<host::Place> place = WinningScreenLeftUp(Config);
+  std::optional<host::Place> place = DisplayFilePlace(Config);
   if (!place) return;
-  host::Removal removal = host::RemoveRegularFile(*place);
-  int error = errno;
-  std::string path = place->Joined();
-  switch (removal) {
-    case host::Removal::kRemoved:
-      LogCallEvent("winning screen left up after the lucky call removed: " + path);
-      break;
-    case host::Removal::kMissing:  // another line's call was first
-      break;
-    case host::Removal::kNotRegular:  // replaced meanwhile: not ours to remove
-      break;
-    case host::Removal::kRefused:
-      LogCallEvent("winning screen left up after the lucky call: cannot remove " + path + ": " +
-                   std::strerror(error));
-      break;
-  }
+  TakeDownWinningScreen(*place, WinningScreenBytes(Config, host::Board().display_format),
+                        Caller::kLaterCall, "winning screen left up after the lucky call",
+                        LogCallEvent);
+}
+
+bool TakeDownWinningScreenOf(const ConfigRecord& record, DisplayFormat format,
+                             std::string_view extension, const Tell& tell) {
+  std::optional<host::Place> place = DisplayFilePlace(record, extension);
+  if (!place) return false;
+  TakeDownWinningScreen(*place, WinningScreenBytes(record, format), Caller::kLuckyCall,
+                        "winning screen", tell);
+  return true;
 }
 
 void LogCallEvent(const std::string& event) {

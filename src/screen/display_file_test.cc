@@ -7,6 +7,7 @@
 
 #include "host/failure.h"
 #include "record/config_record.h"
+#include "screen/winning_screen.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
 
@@ -111,11 +112,11 @@ class RemovalTest : public DisplayFileTest {
 };
 
 TEST_F(RemovalTest, DeletesTheOneDisplayFile) {
-  disk.Write("bbs/disp/hello1.bbs", "x");
-  disk.Write("bbs/disp/hello2.bbs", "x");
-  disk.Write("bbs/disp/hello1.txt", "x");
   Config.DisplayDir = "C:\\BBS\\DISP";
   Config.HelloName = "HELLO1";
+  disk.Write("bbs/disp/hello1.bbs", WinningScreenBytes(Config));
+  disk.Write("bbs/disp/hello2.bbs", "x");
+  disk.Write("bbs/disp/hello1.txt", "x");
   RemoveWinningScreen();
   EXPECT_FALSE(disk.Exists("bbs/disp/hello1.bbs"));
   EXPECT_TRUE(disk.Exists("bbs/disp/hello2.bbs"));
@@ -124,6 +125,12 @@ TEST_F(RemovalTest, DeletesTheOneDisplayFile) {
 
   RemoveWinningScreen();  // already gone: the interpreter says so, no failure
   EXPECT_EQ(RowText(1, 1, 14), "File not found");
+
+  // Not the winning screen (its writer failed, or the sysop's own came
+  // back): the run's own del leaves it.
+  disk.Write("bbs/disp/hello1.bbs", "the board's own");
+  RemoveWinningScreen();
+  EXPECT_EQ(disk.Read("bbs/disp/hello1.bbs"), "the board's own");
 }
 
 TEST_F(RemovalTest, AWildcardOrEmptyNameDeletesNothing) {

@@ -21,6 +21,7 @@
 #include "record/config_record.h"
 #include "screen/display_codes.h"
 #include "screen/display_file.h"
+#include "screen/kept_screen.h"
 #include "text/cp437.h"
 
 namespace vella {
@@ -268,9 +269,21 @@ void WriteWinningScreen() {
   // Any reason it cannot be made, a missing directory included, is a failure
   // of the general kind.
   host::Place place = host::HostPlace(DisplayFilePath());
-  host::ReplaceFile(place, WinningScreenBytes(Config, host::Board().display_format),
-                    "the display file");
-  LogCallEvent("winning screen written to " + place.Joined());
+  std::string winning = WinningScreenBytes(Config, host::Board().display_format);
+  // The board's own screen at the name is kept, and on disk, before the
+  // winning screen takes its place.
+  KeepBoardScreen(place, winning, LogCallEvent);
+  host::Replacement how;
+  try {
+    how = host::ReplaceFile(place, winning, "the display file");
+  } catch (const Failure&) {
+    ForgetKeptScreen(place, LogCallEvent);  // the board's screen is still there, untouched
+    throw;
+  }
+  LogCallEvent("winning screen written to " + place.Joined() +
+               (how == host::Replacement::kInPlace
+                    ? " (in place: its directory lets no file there be replaced)"
+                    : ""));
   file.Close();
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "host/entry_lookup.h"
 #include "host/failure.h"
 #include "host/file.h"
+#include "host/file_state.h"
 #include "host/letter_case.h"
 #include "host/place.h"
 #include "host/process.h"
@@ -25,11 +27,13 @@
 #include "record/cycle.h"
 #include "screen/display_codes.h"
 #include "screen/display_file.h"
+#include "screen/kept_screen.h"
 #include "screen/winning_screen.h"
 #include "sysop/board_file.h"
 #include "sysop/file_system_report.h"
 #include "sysop/record_access.h"
 #include "sysop/show.h"
+#include "text/blanks.h"
 #include "text/escape.h"
 
 namespace vella::sysop {
@@ -150,10 +154,20 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
                                "set display-dir to the board's display directory"));
     return;
   }
+  // The writing run rewrites a file it may write where it may not replace it.
+  const bool writable =
+      info.exists && faccessat(AT_FDCWD, info.path->c_str(), W_OK, AT_EACCESS) == 0;
+  if (info.exists && !writable && errno != ENOENT) {
+    findings.push_back(Problem("the display file " + path + " may not be written by this user (" +
+                                   Errno() + "): the writing run would fail",
+                               "give the board's user the file (chown), or let it write there "
+                               "(chmod)"));
+    return;
+  }
   // Removed however the check leaves, never left in the sysop's directory.
   host::TemporaryFile probe(directory + "/.vellamorinth-check-XXXXXX");
   host::File& file = probe.file();
-  if (!probe.is_open()) {
+  if (!probe.is_open() && !writable) {
     findings.push_back(Problem("no file can be created in the display directory " +
                                    shown_directory + " (" + std::strerror(probe.error()) +
                                    "): the writing run would fail",
@@ -161,16 +175,22 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
     return;
   }
   std::string screen = WinningScreenBytes(record, board.display_format);
-  try {
-    file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(screen.data()), screen.size()), 0,
-                 "the probe");
-    file.SyncAndClose("the probe");
-    findings.push_back(Ok("a file can be created in the display directory"));
-  } catch (const Failure& failure) {
-    findings.push_back(Problem("the winning screen cannot be written in the display directory " +
-                                   shown_directory + " (" + failure.reason() +
-                                   "): the writing run would fail",
-                               "make room on its disk"));
+  if (!probe.is_open()) {
+    findings.push_back(
+        Ok("no file can be created in the display directory, but the display "
+           "file may be written: the writing run rewrites it in place"));
+  } else {
+    try {
+      file.WriteAt(std::span(reinterpret_cast<const uint8_t*>(screen.data()), screen.size()), 0,
+                   "the probe");
+      file.SyncAndClose("the probe");
+      findings.push_back(Ok("a file can be created in the display directory"));
+    } catch (const Failure& failure) {
+      findings.push_back(Problem("the winning screen cannot be written in the display directory " +
+                                     shown_directory + " (" + failure.reason() +
+                                     "): the writing run would fail",
+                                 "make room on its disk"));
+    }
   }
   probe.Remove();
   if (std::optional<FileSystemHere> here = FileSystemOf(directory))
@@ -193,24 +213,63 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
     return;
   }
   bool up = CycleOf(record).state == CycleState::kScreenUp;
-  if (up && info.exists) {
+  host::Place place = host::HostPlace(*info.dos);
+  // What the directory lets the lucky call do: a file it cannot remove, nor
+  // replace, it can only rewrite in place or empty.
+  std::optional<std::string> cannot_remove =
+      info.exists ? host::RemovalRefusal(place) : std::nullopt;
+  if (cannot_remove)
+    findings.push_back(Problem(
+        "the lucky call cannot take the winning screen down from " + path + ": " +
+            VisibleHost(*cannot_remove) + "; it can only rewrite the file in place or empty it",
+        "give the display directory to the board's user, or make it writable by that "
+        "user and not sticky (chmod o-t), or give that user the file (chown)"));
+  std::optional<KeptScreen> kept;
+  try {
+    kept = FindKeptScreen(place.path.substr(place.path.rfind('/') + 1));
+  } catch (const Failure& failure) {
+    findings.push_back(Problem(VisibleHost(failure.what()), "let the board's user read it"));
+  }
+  std::string kept_path = kept ? VisibleHost(KeptScreenPath(*kept)) : "";
+  if (up && kept)
+    findings.push_back(Ok("the board's own screen kept in " + kept_path + " goes back at " + path +
+                          " on the lucky call"));
+  if (up && info.exists && !cannot_remove) {
     findings.push_back(Ok("the winning screen " + path + " is up for the lucky caller"));
-  } else if (up) {
+  } else if (up && !info.exists) {
     findings.push_back(
         Problem("the count says the winning screen is up, but " + path +
                     " is not there: this cycle's screen is missing, and the lucky caller sees none",
                 "set total-calls=" + std::to_string(WrappingAdd(record.LuckyCall, -2)) +
                     " for the next call to write it"));
-  } else if (info.exists) {
-    findings.push_back(Warning("the display file " + path +
-                               " exists now: the writing run replaces it, and the lucky call "
-                               "deletes it"));
+  } else if (!up && kept) {
+    findings.push_back(
+        Warning("the board's own screen is kept in " + kept_path + ", not back at " + path,
+                "put it back (cp -p " + kept_path + " " + path +
+                    ") and remove the copy, or remove the copy if it is back"));
+  } else if (!up && info.exists && WinningScreenLeftUp(record)) {
+    findings.push_back(Ok("the display file " + path +
+                          " holds this record's winning screen: the writing run writes over it"));
+  } else if (!up && info.exists) {
+    struct stat kept_directory {};
+    bool keeps = stat(kKeptDirectory, &kept_directory) == 0 ? host::MayCreateIn(kKeptDirectory)
+                                                            : host::MayCreateIn(".");
+    if (keeps) {
+      findings.push_back(Ok("the display file " + path +
+                            " exists now: the writing run keeps it in " + kKeptDirectory +
+                            " beside the record, and the lucky call puts it back"));
+    } else {
+      findings.push_back(
+          Problem("the display file " + path + " exists now, and this user may not keep it in " +
+                      kKeptDirectory + " beside the record: the writing run would fail",
+                  "let the board's user write in the record's directory"));
+    }
   }
 }
 
 Finding CheckInterpreter() {
   std::optional<std::string> name = InterpreterName();
-  if (!name) return Ok("no COMSPEC is set: the lucky call deletes the display file itself");
+  if (!name) return Ok("no COMSPEC is set: the lucky call takes the display file down itself");
   std::string named = name->empty() ? "COMSPEC is set and empty, which a run takes as "
                                     : "COMSPEC=" + VisibleHost(*name) + " names ";
   std::string advice = "the lucky call's removal fails; fix or unset COMSPEC";
@@ -319,20 +378,46 @@ void CheckDisplayForm(const ConfigRecord& record, const host::BoardSettings& boa
   }
   if (FormatInfo(format).caller_sees == DisplayFormatInfo::CallerSees::kSysopCodesAct)
     CheckAtCodes(record, findings);
-  for (const DisplayFormatInfo& other : DisplayFormats()) {
-    std::string_view other_extension = host::DisplayFormatExtension(other.format);
-    if (host::EqualsIgnoringCase(other_extension, extension)) continue;
-    try {
-      std::string path = host::HostPath(DisplayFilePath(record, other_extension));
-      std::optional<std::string> bytes = ReadRegularFile(path);
-      if (bytes && *bytes == WinningScreenBytes(record, other.format))
-        findings.push_back(Warning(VisibleHost(path) + " is a winning screen in the " +
-                                       std::string(host::DisplayFormatName(other.format)) +
-                                       " format, left by a change of format: no run removes it",
-                                   "delete it"));
-    } catch (const Failure&) {
-      // No name, no path or no file to read: the display file's own findings say why.
+  // This record's winning screen under any other name or format in the
+  // display directory: no run takes it down.
+  DisplayFileInfo info = LocateDisplayFile(record, board);
+  if (!info.path) return;  // the display file's own findings say why
+  std::string directory = host::ParentDirectory(*info.path);
+  std::vector<std::pair<DisplayFormat, std::string>> screens;
+  for (const DisplayFormatInfo& other : DisplayFormats())
+    screens.emplace_back(other.format, WinningScreenBytes(record, other.format));
+  std::string hello(TrimBlanks(record.HelloName.Text()));
+  for (const std::string& entry : host::DirectoryEntries(directory)) {
+    std::string path = host::JoinPath(directory, entry);
+    struct stat status {};
+    if (path == *info.path || lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+      continue;
+    bool sized = std::any_of(screens.begin(), screens.end(), [&](const auto& screen) {
+      return static_cast<off_t>(screen.second.size()) == status.st_size;
+    });
+    std::optional<std::string> bytes = sized ? ReadRegularFile(path) : std::nullopt;
+    for (const auto& [other, screen] : screens) {
+      if (!bytes || *bytes != screen) continue;
+      bool same_name = host::EqualsIgnoringCase(entry.substr(0, entry.rfind('.')), hello);
+      std::string advice = "delete it";
+      if (std::optional<KeptScreen> kept = FindKeptScreen(entry))
+        advice = "put back the board's own screen kept in " + VisibleHost(KeptScreenPath(*kept)) +
+                 " (cp -p), and remove the copy";
+      findings.push_back(Warning(VisibleHost(path) + " is a winning screen in the " +
+                                     std::string(host::DisplayFormatName(other)) +
+                                     " format, left by a change of " +
+                                     (same_name ? "format" : "name") + ": no run removes it",
+                                 advice));
+      break;
     }
+  }
+  // A copy kept for a name the record no longer gives.
+  for (const KeptScreen& kept : KeptScreens()) {
+    std::string name = kept.place.path.substr(kept.place.path.rfind('/') + 1);
+    if (!host::EqualsIgnoringCase(name, info.path->substr(info.path->rfind('/') + 1)))
+      findings.push_back(Warning("the board's screen kept in " + VisibleHost(KeptScreenPath(kept)) +
+                                     " is for a display file the record no longer names",
+                                 "put it back where it came from, and remove the copy"));
   }
 }
 
@@ -387,6 +472,9 @@ struct Board {
   const std::optional<Finding>& unreadable;
 };
 
+// The help names the record's size; a record of another size must say so.
+static_assert(kRecordSize == 496);
+
 // In the order their findings are listed. A check that needs the record is
 // left out when it cannot be read; the others are made all the same.
 struct Check {
@@ -411,15 +499,19 @@ constexpr Check kChecks[] = {
      }},
     {"the display file has a name and a path here (drive mapped); its directory exists and "
      "takes a new file (tried, then removed); nothing stands at its name that the writing run "
-     "refuses (a link, a directory); the winning screen is there while the count says it is up",
+     "refuses (a link, a directory), and a file there may be written and kept; the lucky call "
+     "can take the screen down (a sticky directory, or one this user may not change, lets it "
+     "only rewrite or empty the file); the winning screen is there while the count says it is "
+     "up, and a kept screen is back when it should be",
      true,
      [](const Board& board, std::vector<Finding>& findings) {
        const ConfigRecord& record = board.read->record;
        CheckDisplayFile(record, LocateDisplayFile(record, board.settings), board.settings,
                         findings);
      }},
-    {"the bottom lines hold nothing the board's format reads as a code, and no winning screen "
-     "of another format is left behind",
+    {"the bottom lines hold nothing the board's format reads as a code; no winning screen of "
+     "this record is left under another name or format, and no screen is kept for a name the "
+     "record no longer gives",
      true,
      [](const Board& board, std::vector<Finding>& findings) {
        CheckDisplayForm(board.read->record, board.settings, findings);
@@ -463,12 +555,7 @@ std::vector<Finding> CheckBoard(const host::BoardSettings& settings) {
     read = ReadRecordFile();
   } catch (const Failure& failure) {
     if (failure.kind() == FailureKind::kFileNotFound) {
-      // Its message says what is missing, then after "; " what makes it.
-      std::string_view message = failure.what();
-      size_t advice = message.find("; ");
-      unreadable =
-          Problem(VisibleHost(message.substr(0, advice)),
-                  advice == std::string_view::npos ? "" : VisibleHost(message.substr(advice + 2)));
+      unreadable = Problem(VisibleHost(failure.problem()), VisibleHost(failure.advice()));
     } else {
       unreadable = Problem(VisibleHost(failure.what()),
                            "the counted runs open and lock the record the same way");

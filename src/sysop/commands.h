@@ -19,6 +19,7 @@ namespace vella::sysop {
 struct Environment {
   std::string visual, editor;  // the editor the sysop chose
   std::string temporary;       // TMPDIR
+  const char* search_path;     // PATH; null when unset
 };
 
 // What every command is given.

@@ -158,19 +158,41 @@ void SetSettings(std::span<const std::string> arguments, bool dry_run, bool forc
   StoreChanges(
       changes, dry_run, print,
       [&](const ConfigRecord& before, const ConfigRecord& record, std::vector<std::string>& lines) {
-        // The lucky call removes the screen under the name the board has now.
-        std::optional<std::string> up = force ? std::nullopt : WinningScreenUp(before, now);
-        if (form_changes && up)
-          throw UsageError("the winning screen " + VisibleHost(*up) +
-                           " is up, and the lucky call removes it under that name; set the "
-                           "display format after the lucky call, or give --force");
-        // The lucky call would delete the file of the new name, and this one
-        // would greet every later caller as the winner.
-        if (up && DisplayFileName(record, now) != DisplayFileName(before, now))
-          throw UsageError("the winning screen " + VisibleHost(*up) +
-                           " is up; the lucky call removes it under its present name: change "
-                           "display-dir or hello-name after that call, or remove it and use "
-                           "--force");
+        // The lucky call takes the screen down under the name the board has
+        // now, and only on the call the record has for it now.
+        std::optional<std::string> up = WinningScreenUp(before, now);
+        bool renamed = DisplayFileName(record, next) != DisplayFileName(before, now);
+        bool counts =
+            before.TotalCalls != record.TotalCalls || before.LuckyCall != record.LuckyCall;
+        if (up && !force) {
+          if (form_changes)
+            throw UsageError("the winning screen " + VisibleHost(*up) +
+                             " is up, and the lucky call removes it under that name; set the "
+                             "display format after the lucky call, or give --force, which "
+                             "takes it down");
+          // The lucky call would look under the new name, and this screen
+          // would greet every later caller as the winner.
+          if (renamed)
+            throw UsageError("the winning screen " + VisibleHost(*up) +
+                             " is up; the lucky call removes it under its present name: change "
+                             "display-dir or hello-name after that call, or give --force, which "
+                             "takes it down");
+          if (counts)
+            throw UsageError("the winning screen " + VisibleHost(*up) +
+                             " is up for the lucky call " + std::to_string(before.LuckyCall) +
+                             "; a new count or lucky call would leave it up for every caller "
+                             "until the new cycle ends: set them after the lucky call, or give "
+                             "--force, which takes it down");
+        }
+        // Forced: the screen comes down unless the record still calls for it there.
+        if (up && (renamed || form_changes || CycleOf(record).state != CycleState::kScreenUp)) {
+          if (dry_run) {
+            lines.push_back("the winning screen " + *up + " would be taken down");
+          } else {
+            TakeDownWinningScreenOf(before, now.display_format, host::DisplayExtension(now),
+                                    [&](const std::string& step) { lines.push_back(step); });
+          }
+        }
         for (size_t k = 0; k < kBottomLineCount; ++k) {
           if (form_changes || record.BottomLines[k] != before.BottomLines[k])
             RefuseCodeBytes(record, next.display_format, k);
@@ -201,7 +223,7 @@ std::vector<std::string> EditorCommand(const Environment& environment) {
 
 void RunEditor(const std::string& file, const Environment& environment) {
   std::vector<std::string> words = EditorCommand(environment);
-  std::optional<std::string> path = host::FindProgram(words[0]);
+  std::optional<std::string> path = host::FindProgram(words[0], environment.search_path);
   if (!path) Fail("cannot find the editor " + words[0] + "; set VISUAL or EDITOR");
   words.push_back(file);
   std::optional<host::ProcessEnd> end = host::StartAndWait(*path, words);

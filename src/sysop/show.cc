@@ -8,6 +8,7 @@
 #include "host/failure.h"
 #include "host/place.h"
 #include "screen/display_file.h"
+#include "screen/kept_screen.h"
 #include "sysop/board_listing.h"
 #include "sysop/file_system_report.h"
 #include "sysop/winners_view.h"
@@ -132,6 +133,11 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file,
       if (std::optional<FileSystemHere> here = FileSystemOf(host::ParentDirectory(*info.path)))
         out += Line("Display file system", Described(here->mount, here->direct_io));
   }
+  std::vector<KeptScreen> kept = KeptScreens();
+  for (const KeptScreen& copy : kept)
+    out += Line("Kept screen", VisibleHost(KeptScreenPath(copy)) +
+                                   " (the board's own, until the lucky call puts it back)");
+  if (kept.empty()) out += Line("Kept screen", "none");
   out += Line("Cycle", CycleInWords(record));
   if (board.lucky_every > 0)
     out += Line("Next lucky call", "each lucky call moves it on " + Calls(board.lucky_every) +
@@ -176,6 +182,11 @@ std::string ShowJson(const ConfigRecord& record, const std::string& record_file,
   out += key("display_file_path") + (info.path ? JsonHost(*info.path) : "null") + ",\n";
   out += key("display_file_problem") + (info.path ? "null" : JsonHost(info.problem)) + ",\n";
   out += key("display_file_exists") + (info.exists ? "true" : "false") + ",\n";
+  out += key("kept_screens") + "[";
+  std::vector<KeptScreen> kept = KeptScreens();
+  for (size_t k = 0; k < kept.size(); ++k)
+    out += std::string(k == 0 ? "" : ", ") + JsonHost(KeptScreenPath(kept[k]));
+  out += "],\n";
   out += key("state") + Quoted(CycleStateName(cycle.state)) + ",\n";
   out += key("calls_until_winning_screen") + number(cycle.calls_until_winning_screen) + ",\n";
   out += key("calls_until_lucky_call") + number(cycle.calls_until_lucky_call) + ",\n";

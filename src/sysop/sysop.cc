@@ -83,7 +83,8 @@ int RunSysop(std::span<const std::string> arguments, std::string_view version) {
   host::LoadBoardSettings(environ);
   const host::BoardSettings& board = host::Board();
   Printer print(host::DescribeTerminal(environ, board.charset));
-  Environment environment{Variable("VISUAL"), Variable("EDITOR"), Variable("TMPDIR")};
+  Environment environment{Variable("VISUAL"), Variable("EDITOR"), Variable("TMPDIR"),
+                          std::getenv("PATH")};
   int status;
   try {
     if (misused) throw *misused;

@@ -350,7 +350,7 @@ TEST_F(BusyBoardTest, TheScreenFollowsTheCountWhenTheOutputFails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteRecord(c.total_calls, 100);
-    if (c.total_calls == 99) board.Write(kScreen, "the screen");
+    if (c.total_calls == 99) board.Write(kScreen, WinningScreenBytes(Record(99)));
     PlainRunOptions options = board.Plain();
     if (c.closed_pipe) {
       options.output_closed = true;
@@ -523,12 +523,19 @@ TEST_F(BusyBoardTest, AScreenLeftUpIsRemovedByTheNextCall) {
                        "denied (Operation not permitted)"),
       std::string::npos)
       << board.Log();
+  // What the directory allows: the screen emptied, so no later caller wins.
+  EXPECT_NE(
+      board.Log().find("call 100: winning screen: cannot remove " + (board / kScreen).string() +
+                       ": Operation not permitted; emptied it in place, as its directory "
+                       "allows"),
+      std::string::npos)
+      << board.Log();
+  EXPECT_EQ(board.Read(kScreen), "");
+  std::filesystem::remove(board / "events.log");
   PtySession still_refused(board.OnTerminal());
   ASSERT_TRUE(still_refused.WaitForExit());
   EXPECT_EQ(still_refused.RowText(1), std::string(80, ' '));  // the caller is not told
-  EXPECT_NE(
-      board.Log().find("call 101: winning screen left up after the lucky call: cannot remove"),
-      std::string::npos);
+  EXPECT_FALSE(board.Exists("events.log")) << board.Log();    // nothing more to do
   board.MakeMutable("bbs/disp");
   EXPECT_EQ(RunWithoutTerminal(board.Plain("x")).exit_status, 0);
   EXPECT_EQ(board.TotalCalls(), 102);

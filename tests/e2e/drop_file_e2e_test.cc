@@ -224,22 +224,24 @@ TEST_F(DropFileE2eTest, TheSysopsOwnCallsSkippedNamesAndLowLevelsLeaveTheRecordA
     board.Write("node1/DOOR.SYS", DoorSys(c.caller, c.alias, 1, 50));
     std::vector<std::string> env = c.env;
     env.push_back("VELLAMORINTH_DROP_FILE=" + Path("node1/DOOR.SYS"));
-    // The writing call and the lucky call, with the screen up for it.
+    // The writing call and the lucky call: a call that counts puts the
+    // winning screen up in place of the board's own, then puts that back.
+    const std::string own = "the board's own hello screen\r\n";
+    board.Write("bbs/disp/HELLO1.BBS", own);
     for (int32_t before : {98, 99}) {
       SCOPED_TRACE(before);
       ClearLog();
       WriteRecord(before);
-      board.Write("bbs/disp/HELLO1.BBS", "the board's own hello screen\r\n");
       const std::string record = board.Read(RecordPath("work"));
       Run(env);
       if (!c.why.empty()) {
         EXPECT_EQ(board.Read(RecordPath("work")), record);
-        EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS"), "the board's own hello screen\r\n");
+        EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS"), own);
         EXPECT_EQ(Events(), std::vector<std::string>{"call not counted (the count stays " +
                                                      std::to_string(before) + "): " + c.why});
       } else {
         EXPECT_EQ(Record().TotalCalls, before + 1);
-        EXPECT_EQ(board.Exists("bbs/disp/HELLO1.BBS"), before == 98);
+        EXPECT_EQ(board.Read("bbs/disp/HELLO1.BBS") == own, before == 99);
       }
     }
     EXPECT_EQ(History().size(), c.why.empty() ? 1u : 0u);

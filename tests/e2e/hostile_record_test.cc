@@ -156,10 +156,17 @@ TEST_F(HostileRecordTest, WritesAndRemovesOnlyTheOneFileItNames) {
       EXPECT_EQ(writer.output.find("Unexpected") == std::string::npos, named.has_value())
           << writer.output;
       std::map<std::string, std::string> written = original;
+      // A decoy at the name is the board's own screen: kept, and put back.
+      const bool kept = named && original.contains(*named);
       if (named) {
         ASSERT_TRUE(tree.Exists(*named));
         written[*named] = tree.Read(*named);
         EXPECT_TRUE(written[*named].starts_with("@CLS@")) << *named;
+      }
+      if (kept) {
+        written["c/work/VELLA-M.kept"] = "";
+        written["c/work/VELLA-M.kept/" + std::filesystem::path(*named).filename().string()] =
+            original.at(*named);
       }
       EXPECT_EQ(Snapshot(), written);
 
@@ -167,7 +174,7 @@ TEST_F(HostileRecordTest, WritesAndRemovesOnlyTheOneFileItNames) {
       EXPECT_EQ(removal.exit_status, 0) << removal.errors;
       EXPECT_EQ(TotalCalls(), kLuckyCall);
       std::map<std::string, std::string> removed = original;
-      if (named) removed.erase(*named);
+      if (named && !kept) removed.erase(*named);
       const std::map<std::string, std::string> after = Snapshot();
       EXPECT_EQ(after, removed);
       ExpectNoMarkers(after);

@@ -15,6 +15,7 @@
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
 #include "support/terminal_oracle.h"
+#include "support/wait.h"
 
 namespace vella::testing {
 namespace {
@@ -42,14 +43,8 @@ class PromptE2eTest : public ::testing::Test {
     return *session_;
   }
 
-  bool WaitForCursor(int row, int column) {
-    for (Clock::time_point deadline = Clock::now() + kPatience; Clock::now() < deadline;) {
-      if (session_->CursorRow() == row && session_->CursorColumn() == column) return true;
-      session_->Pump(std::chrono::milliseconds(10));
-    }
-    ADD_FAILURE() << "cursor at " << session_->CursorRow() << "," << session_->CursorColumn()
-                  << ", not " << row << "," << column;
-    return false;
+  ::testing::AssertionResult WaitForCursor(int row, int column) {
+    return testing::WaitForCursor(*session_, row, column);
   }
 
   // Types `keys`, then waits until the reply from `column` of `row` reads

@@ -12,6 +12,7 @@
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace vella::testing {
 namespace {
@@ -38,16 +39,8 @@ class SetupMenuTest : public ::testing::Test {
     return *session_;
   }
 
-  // Waits until the terminal's cursor stands at row/column.
-  bool WaitForCursor(int row, int column) {
-    Clock::time_point deadline = Clock::now() + kPatience;
-    while (Clock::now() < deadline) {
-      if (session_->CursorRow() == row && session_->CursorColumn() == column) return true;
-      session_->Pump(std::chrono::milliseconds(10));
-    }
-    ADD_FAILURE() << "cursor at " << session_->CursorRow() << "," << session_->CursorColumn()
-                  << ", not " << row << "," << column;
-    return false;
+  ::testing::AssertionResult WaitForCursor(int row, int column) {
+    return testing::WaitForCursor(*session_, row, column);
   }
 
   // Waits for the prompt and checks that the reply starts in `reply_column`.

@@ -106,10 +106,6 @@ class SignalTest : public ::testing::Test {
     EXPECT_EQ(s.oracle().CursorShape(), CursorShapeKind::kBlock);
   }
 
-  static bool WaitForCursor(PtySession& s, int row, int column) {
-    return PumpUntil(s, [&] { return s.CursorRow() == row && s.CursorColumn() == column; });
-  }
-
   static void Reply(PtySession& s, int row, int column, const std::string& prompt, int reply_column,
                     const std::string& reply) {
     SCOPED_TRACE(prompt);

@@ -132,6 +132,7 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
       "\",\n"
       "  \"display_file_problem\": null,\n"
       "  \"display_file_exists\": true,\n"
+      "  \"kept_screens\": [],\n"
       "  \"state\": \"counting\",\n"
       "  \"calls_until_winning_screen\": 9,\n"
       "  \"calls_until_lucky_call\": 10,\n"
@@ -184,6 +185,7 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
                              "Display file here:    " +
                              (dir / "c/DISP/HELLO1.BBS").string() + " (not there now)\n" +
                              "Display file system:  " + file_system +
+                             "Kept screen:          none\n" +
                              "Cycle:                the winning screen is written 9 calls "
                              "from now; the lucky caller is 10 calls away\n"
                              "Bottom lines:\n"
@@ -528,7 +530,8 @@ TEST_F(SysopTest, CheckFindsWhatTheRunsWouldFailOn) {
          d.Write("c/DISP/HELLO1.BBS", "the board's own");
        },
        {},
-       "exists now: the writing run replaces it",
+       "exists now: the writing run keeps it in VELLA-M.kept beside the record, and the lucky "
+       "call puts it back",
        0},
   };
   for (const Case& c : cases) {
@@ -1228,7 +1231,10 @@ TEST_F(SysopTest, AChangeOfFormatWhileTheScreenIsUp) {
   EXPECT_EQ(dir.Read("vellamorinth.conf"),
             "# the board\nVELLAMORINTH_DRIVE_C=/srv\nVELLAMORINTH_DISPLAY_FORMAT=ansi\n");
   EXPECT_EQ(RecordInFile(dir.Read(kRecord)).LuckyCall, 30);
+  EXPECT_FALSE(dir.Exists("c/DISP/HELLO1.BBS")) << forced.output;  // forced: taken down
 
+  // One left by a change of format made by hand.
+  dir.Write("c/DISP/HELLO1.BBS", WinningScreenBytes(record));
   PlainRun check = Sysop({"check"});  // the format as vellamorinth.conf has it now
   EXPECT_NE(check.output.find("warning: " + (dir / "c/DISP/HELLO1.BBS").string() +
                               " is a winning screen in the at format, left by a change of "

@@ -141,15 +141,18 @@ TEST_F(WinningScreenE2eTest, EachFormatWritesAndRemovesItsOwnNameOnly) {
       EXPECT_EQ(session.ExitStatus(), 0);
       std::set<std::string> expected;
       for (const std::string& name : own) {
-        if (name != c.file) {
+        if (name != c.file || run == 1) {
           EXPECT_EQ(board.Read("bbs/disp/" + name), "the sysop's own") << name;
         }
         expected.insert("bbs/disp/" + name);
       }
+      // The sysop's own screen at the name is kept beside the record, then put back.
+      const bool own_screen = std::find(own.begin(), own.end(), c.file) != own.end();
       if (run == 0) {
         expected.insert("bbs/disp/"s + c.file);
         EXPECT_EQ(board.Read("bbs/disp/"s + c.file), WinningScreenBytes(ReadRecord(), c.format));
-      } else {
+        if (own_screen) expected.insert({"work/VELLA-M.kept", "work/VELLA-M.kept/"s + c.file});
+      } else if (!own_screen) {
         expected.erase("bbs/disp/"s + c.file);
       }
       expected.insert({"bbs", "bbs/disp", "work", RecordPath("work")});

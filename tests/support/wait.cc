@@ -98,6 +98,17 @@ bool WaitingToWrite(const BlockedCall& call) {
       timeout);
 }
 
+::testing::AssertionResult WaitForCursor(PtySession& session, int row, int column,
+                                         std::chrono::milliseconds timeout) {
+  return WaitUntil([&] { return session.CursorRow() == row && session.CursorColumn() == column; },
+                   "the cursor at " + std::to_string(row) + "," + std::to_string(column),
+                   [&] {
+                     return "cursor at " + std::to_string(session.CursorRow()) + "," +
+                            std::to_string(session.CursorColumn());
+                   },
+                   [&] { session.Pump(std::chrono::milliseconds(10)); }, timeout);
+}
+
 ::testing::AssertionResult WaitUntilBlocked(PtySession& session, const CallTest& test,
                                             const std::string& what,
                                             std::chrono::milliseconds timeout) {

@@ -61,6 +61,10 @@ bool WaitingToWrite(const BlockedCall& call);
 ::testing::AssertionResult WaitForRawMode(PtySession& session,
                                           std::chrono::milliseconds timeout = kPatience);
 
+// Waits until the session's terminal shows its cursor at row/column (from 1).
+::testing::AssertionResult WaitForCursor(PtySession& session, int row, int column,
+                                         std::chrono::milliseconds timeout = kPatience);
+
 // The process that holds a lock on bytes [start, start + length) of `file`
 // that a write lock would collide with, as F_GETLK tells it; nothing when
 // the bytes are free.
