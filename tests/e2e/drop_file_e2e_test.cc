@@ -332,43 +332,69 @@ TEST_F(DropFileE2eTest, TwoLinesAtOnceEachWithItsOwnNodesCaller) {
                                                       : "100\tThe Lucky Board\tBob Baker\tbob\t2"});
 }
 
-// The README's wrapper, as a board runs it: the drop file's path and the
-// node's number as its arguments.
-TEST_F(DropFileE2eTest, TheReadmesWrapperHandsTheDropFileOn) {
+// The README's wrappers, as the boards run them: one given the drop file's
+// path and the node's number, the other the node's number alone, with the
+// drop file's path in the settings file.
+TEST_F(DropFileE2eTest, TheReadmesWrappersHandTheDropFileOn) {
   std::ifstream in(std::string(VELLA_SOURCE_DIR) + "/README.md");
   std::stringstream readme;
   readme << in.rdbuf();
   const std::string text = readme.str();
-  const std::string start = "    #!/bin/sh\n    # /srv/bbs/bin/lucky DROP-FILE NODE";
-  size_t from = text.find(start);
-  ASSERT_NE(from, std::string::npos);
-  size_t to = text.find("exec vellamorinth\n", from);
-  ASSERT_NE(to, std::string::npos);
-  std::string script;
-  std::istringstream block(text.substr(from, to + 18 - from));
-  for (std::string line; std::getline(block, line);) script += line.substr(4) + "\n";
-  // The board's tree here, and the program under test.
-  for (size_t at; (at = script.find("/srv/bbs")) != std::string::npos;)
-    script.replace(at, 8, board.path());
-  script.replace(script.find("exec vellamorinth"), 17, std::string("exec ") + VELLA_BINARY);
-  board.Write("bin/lucky", script);
-  std::filesystem::permissions(board / "bin/lucky", std::filesystem::perms::owner_all);
+  struct Case {
+    const char* name;
+    std::string script;  // the first line of its comment
+    std::string drop_file;
+    std::vector<std::string> args;
+    std::string conf;  // vellamorinth.conf beside the record
+  } cases[] = {
+      {"the drop file's path and the node",
+       "# /srv/bbs/bin/lucky DROP-FILE NODE",
+       "node3/DOOR32.SYS",
+       {Path("node3/DOOR32.SYS"), "3"},
+       ""},
+      {"the node alone",
+       "# /srv/bbs/bin/lucky-node NODE",
+       "mystic/temp3/door32.sys",
+       {"3"},
+       "VELLAMORINTH_DRIVE_C=" + board.path() +
+           "\nVELLAMORINTH_LOG=" + Path("logs/vellamorinth.log") +
+           "\nVELLAMORINTH_DROP_FILE=" + Path("mystic/temp{node}/DOOR32.SYS") + "\n"},
+  };
   board.MakeDirectory("logs");
   std::filesystem::create_symlink(board / "work", board / "vella");
-  board.Write("node3/DOOR32.SYS",
-              DropFileLines(11, {{6, "Jane Doe"}, {7, "jd"}, {8, "10"}, {11, "3"}}));
-  WriteRecord(99, 100);
-  PlainRunOptions options{.args = {Path("node3/DOOR32.SYS"), "3"},
-                          .cwd = board.path(),
-                          .env = {},
-                          .program = Path("bin/lucky"),
-                          .clean_env = true};
-  EXPECT_EQ(RunWithoutTerminal(options).exit_status, 0);
-  EXPECT_EQ(Record().TotalCalls, 100);
-  EXPECT_EQ(History(), std::vector<std::string>{"100\tThe Lucky Board\tJane Doe\tjd\t3"});
-  EXPECT_NE(board.Read("logs/vellamorinth.log")
-                .find(R"(call 100: lucky call, caller "Jane Doe" (alias "jd", node 3))"),
-            std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t from = text.find("    #!/bin/sh\n    " + c.script);
+    ASSERT_NE(from, std::string::npos);
+    size_t to = text.find("exec vellamorinth\n", from);
+    ASSERT_NE(to, std::string::npos);
+    std::string script;
+    std::istringstream block(text.substr(from, to + 18 - from));
+    for (std::string line; std::getline(block, line);) script += line.substr(4) + "\n";
+    // The board's tree here, and the program under test.
+    for (size_t at; (at = script.find("/srv/bbs")) != std::string::npos;)
+      script.replace(at, 8, board.path());
+    script.replace(script.find("exec vellamorinth"), 17, std::string("exec ") + VELLA_BINARY);
+    board.Write("bin/lucky", script);
+    std::filesystem::permissions(board / "bin/lucky", std::filesystem::perms::owner_all);
+    std::filesystem::remove(board / "work/vellamorinth.conf");
+    if (!c.conf.empty()) board.Write("work/vellamorinth.conf", c.conf);
+    std::filesystem::remove(board / "logs/vellamorinth.log");
+    std::filesystem::remove(board / "work" / kWinnersFileName);
+    board.Write(c.drop_file, DropFileLines(11, {{6, "Jane Doe"}, {7, "jd"}, {8, "10"}, {11, "3"}}));
+    WriteRecord(99, 100);
+    PlainRunOptions options{.args = c.args,
+                            .cwd = board.path(),
+                            .env = {},
+                            .program = Path("bin/lucky"),
+                            .clean_env = true};
+    EXPECT_EQ(RunWithoutTerminal(options).exit_status, 0);
+    EXPECT_EQ(Record().TotalCalls, 100);
+    EXPECT_EQ(History(), std::vector<std::string>{"100\tThe Lucky Board\tJane Doe\tjd\t3"});
+    EXPECT_NE(board.Read("logs/vellamorinth.log")
+                  .find(R"(call 100: lucky call, caller "Jane Doe" (alias "jd", node 3))"),
+              std::string::npos);
+  }
 }
 
 }  // namespace
