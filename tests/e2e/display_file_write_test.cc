@@ -43,16 +43,7 @@ class DisplayFileWriteTest : public ::testing::Test {
     WriteRecord();
     PlainRunOptions options = board.Plain("x");
     options.env = board.Env({}, /*log=*/false);
-    options.program = "/bin/sh";
-    options.args = {"-c", "umask 022; exec \"$@\"", "sh"};
-    options.args.insert(options.args.end(), tracer.begin(), tracer.end());
-    if (!tracer.empty()) options.env.push_back("ASAN_OPTIONS=detect_leaks=0");  // not under ptrace
-    if (user != 0) {
-      std::string id = std::to_string(user);
-      options.args.insert(options.args.end(),
-                          {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
-    }
-    options.args.push_back(VELLA_BINARY);
+    RunAsUser(options, user, VELLA_BINARY, tracer);
     return RunWithoutTerminal(options);
   }
 

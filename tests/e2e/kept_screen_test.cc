@@ -60,29 +60,20 @@ class KeptScreenTest : public ::testing::Test {
   static std::string Winning() { return WinningScreenBytes(Record(99)); }
   std::string Log() const { return board.Exists("events.log") ? board.Read("events.log") : ""; }
 
-  // One counted call as `user` (0: root), under umask 022, through `tracer`.
-  PlainRunOptions Options(uid_t user, std::vector<std::string> tracer = {}) const {
+  // A run of `program` as `user` (0: root), under umask 022, through `tracer`.
+  PlainRunOptions Options(uid_t user, std::vector<std::string> tracer = {},
+                          const std::string& program = VELLA_BINARY) const {
     PlainRunOptions options{.cwd = board / "work",
                             .env = {"VELLAMORINTH_DRIVE_C=" + board.path(),
                                     "VELLAMORINTH_LOG=" + (board / "events.log").string()},
                             .clean_env = true,
                             .input = "x"};
-    options.program = "/bin/sh";
-    options.args = {"-c", "umask 022; exec \"$@\"", "sh"};
-    options.args.insert(options.args.end(), tracer.begin(), tracer.end());
-    if (!tracer.empty()) options.env.push_back("ASAN_OPTIONS=detect_leaks=0");  // not under ptrace
-    if (user != 0) {
-      std::string id = std::to_string(user);
-      options.args.insert(options.args.end(),
-                          {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
-    }
-    options.args.push_back(VELLA_BINARY);
+    RunAsUser(options, user, program, tracer);
     return options;
   }
   // The companion as `user`, on this board.
   PlainRun Sysop(uid_t user, const std::vector<std::string>& args) {
-    PlainRunOptions options = Options(user);
-    options.args.back() = VELLA_SYSOP_BINARY;
+    PlainRunOptions options = Options(user, {}, VELLA_SYSOP_BINARY);
     options.args.insert(options.args.end(), args.begin(), args.end());
     return RunWithoutTerminal(options);
   }

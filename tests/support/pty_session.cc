@@ -297,6 +297,20 @@ void PtySession::Resize(int rows, int columns) {
   if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw SystemError("TIOCSWINSZ");
 }
 
+void RunAsUser(PlainRunOptions& options, uid_t user, const std::string& program,
+               const std::vector<std::string>& tracer) {
+  options.program = "/bin/sh";
+  options.args = {"-c", "umask 022; exec \"$@\"", "sh"};
+  options.args.insert(options.args.end(), tracer.begin(), tracer.end());
+  if (!tracer.empty()) options.env.push_back("ASAN_OPTIONS=detect_leaks=0");  // not under ptrace
+  if (user != 0) {
+    std::string id = std::to_string(user);
+    options.args.insert(options.args.end(),
+                        {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+  }
+  options.args.push_back(program);
+}
+
 PlainRun RunWithoutTerminal(const PlainRunOptions& options, milliseconds timeout) {
   ChildPlan plan(options.program, options.args, options.env, options.clean_env, options.cwd);
   // Standard input is filled before the child starts, so it never blocks us.

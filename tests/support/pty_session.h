@@ -139,6 +139,12 @@ struct PlainRun {
 PlainRun RunWithoutTerminal(const PlainRunOptions& options,
                             std::chrono::milliseconds timeout = 10s);
 
+// Makes `options` run `program` under umask 022 as `user` (0: as the test
+// runs), through `tracer` (strace and its options) when given: for what a
+// run may do in a directory or to a file that is not its own.
+void RunAsUser(PlainRunOptions& options, uid_t user, const std::string& program,
+               const std::vector<std::string>& tracer = {});
+
 // Starts the program without a terminal and without waiting for it, for
 // tests that race runs or kill them: standard input a file holding
 // `options.input`, standard output the file `output` (created or emptied).
