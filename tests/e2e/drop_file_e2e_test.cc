@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,32 @@ TEST_F(DropFileE2eTest, TheLuckyCallersOfEachDropFileAndWhatGivesNone) {
     EXPECT_EQ(History(), std::vector<std::string>{c.history.empty() ? "100\tThe Lucky Board\t\t\t"
                                                                     : c.history});
   }
+}
+
+// A drop file the run's user may not read: the board's own, left by a node
+// run as another user. The call counts, its caller unknown.
+TEST_F(DropFileE2eTest, ADropFileTheRunMayNotReadCostsNoCall) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  constexpr uid_t kNobody = 65534;
+  board.MakeDirectory("node1");
+  WriteRecord(99);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(board.path()))
+    ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+  ASSERT_EQ(chown(board.path().c_str(), kNobody, kNobody), 0);
+  board.Write("node1/DOOR.SYS", DoorSys("Jane Doe", "jd", 1));
+  std::filesystem::permissions(board / "node1/DOOR.SYS", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write);
+  PlainRunOptions options = Options({"VELLAMORINTH_DROP_FILE=" + Path("node1/DOOR.SYS")});
+  RunAsUser(options, kNobody, VELLA_BINARY);
+  EXPECT_EQ(RunWithoutTerminal(options).exit_status, 0);
+  EXPECT_EQ(Record().TotalCalls, 100);
+  EXPECT_EQ(Events(), (std::vector<std::string>{
+                          "drop file " + Path("node1/DOOR.SYS") +
+                              ": Permission denied; the call counts without its caller",
+                          "call 100: lucky call, caller unknown",
+                          "call 100: winning screen removal (del C:\\BBS\\DISP\\HELLO1.BBS): "
+                          "File not found"}));
+  EXPECT_EQ(History(), std::vector<std::string>{"100\tThe Lucky Board\t\t\t"});
 }
 
 TEST_F(DropFileE2eTest, TheSysopsOwnCallsSkippedNamesAndLowLevelsLeaveTheRecordAsItWas) {
