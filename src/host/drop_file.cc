@@ -200,7 +200,9 @@ DropFileReading ReadDropFile(const BoardSettings& settings) {
   std::optional<int> node;
   const DropFileLayout* layout = DropFileLayoutNamed(name, &node);
   if (layout == nullptr) return refuse("not the name of a drop file this program reads");
-  if (!node) node = settings.node;
+  // The wrapper's number before the name's: some boards write DORINFO1.DEF
+  // on every node, each in a directory of the node's own.
+  if (settings.node) node = settings.node;
   File parent(open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), directory);
   if (!parent.is_open()) return refuse(OpenProblem(errno));
   int fd = OpenBeneath(parent.fd(), name);

@@ -184,6 +184,26 @@ TEST(DropFileTest, OnlyARegularFileInItsDirectoryAndNoMoreThanTheLimit) {
   }
 }
 
+TEST(DropFileTest, ADorinfoFilesNodeIsTheWrappersBeforeItsNames) {
+  TempDir dir;
+  dir.Write("node5/DORINFO1.DEF", DropFileLines(13, {{7, "JANE"}, {8, "DOE"}, {11, "10"}}));
+  const std::string setting = "VELLAMORINTH_DROP_FILE=" + dir.path() + "/node5/DORINFO1.DEF";
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string caller;
+  } cases[] = {
+      {"the name's", {setting}, R"("JANE DOE" (node 1))"},
+      {"the wrapper's", {setting, "VELLAMORINTH_NODE=5"}, R"("JANE DOE" (node 5))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropFileReading reading = ReadDropFile(Settings(c.settings));
+    ASSERT_TRUE(reading.caller) << reading.problem;
+    EXPECT_EQ(CallerText(*reading.caller), c.caller);
+  }
+}
+
 TEST(DropFileTest, TheCallsThatDoNotCount) {
   const Caller jane{.real_name = "Jane Doe", .alias = "jd", .node = 1, .security = 20};
   struct Case {
