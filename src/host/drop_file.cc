@@ -56,8 +56,12 @@ std::string AsUtf8(std::string_view bytes, bool utf8, bool& control) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-  // Nearly always ASCII alone: no character to decode.
+  // Nearly always ASCII alone: no character to decode, eight bytes a step.
   size_t at = 0;
+  for (uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (word & 0x8080808080808080u) break;
+  }
   while (at < text.size() && static_cast<uint8_t>(text[at]) < 0x80) ++at;
   while (at < text.size()) {
     Utf8Character decoded = DecodeUtf8(text.substr(at));
