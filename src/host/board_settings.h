@@ -54,13 +54,13 @@ struct BoardSettings {
   std::chrono::seconds lock_limit{30};
   std::optional<Charset> charset;  // none: the locale's
   DisplayFormat display_format = DisplayFormat::kAt;
-  std::string display_extension;  // empty: the format's own
+  std::string display_extension;          // empty: the format's own
   std::string drop_file;                  // empty: the caller is not read
   std::vector<std::string> skip_callers;  // names whose calls do not count
-  std::optional<int32_t> node;          // the line's number, for the drop file's {node}
-  std::optional<int32_t> min_security;  // calls below it do not count
-  int32_t lucky_every = 0;  // the lucky call's run moves LuckyCall on by it; 0: never
-  bool count_sysop = false;  // the record's sysop's own calls count too
+  std::optional<int32_t> node;            // the line's number, for the drop file's {node}
+  std::optional<int32_t> min_security;    // calls below it do not count
+  int32_t lucky_every = 0;                // the lucky call's run moves LuckyCall on by it; 0: never
+  bool count_sysop = false;               // the record's sysop's own calls count too
 
   std::vector<GivenSetting> given;  // in the order they were read
   // Names that are no setting's, lines that are not NAME=value, a file that

@@ -204,12 +204,12 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
                              "  VELLAMORINTH_CHARSET            the locale's (default)\n"
                              "  VELLAMORINTH_DISPLAY_FORMAT     at (default)\n"
                              "  VELLAMORINTH_DISPLAY_EXTENSION  the format's own (default)\n"
-      "  VELLAMORINTH_DROP_FILE          none (default)\n"
-      "  VELLAMORINTH_NODE               none (default)\n"
-      "  VELLAMORINTH_COUNT_SYSOP        no (default)\n"
-      "  VELLAMORINTH_SKIP_CALLERS       none (default)\n"
-      "  VELLAMORINTH_MIN_SECURITY       none (default)\n"
-      "  VELLAMORINTH_LUCKY_EVERY        never (default)\n");
+                             "  VELLAMORINTH_DROP_FILE          none (default)\n"
+                             "  VELLAMORINTH_NODE               none (default)\n"
+                             "  VELLAMORINTH_COUNT_SYSOP        no (default)\n"
+                             "  VELLAMORINTH_SKIP_CALLERS       none (default)\n"
+                             "  VELLAMORINTH_MIN_SECURITY       none (default)\n"
+                             "  VELLAMORINTH_LUCKY_EVERY        never (default)\n");
   // set's help names every setting and the widths of the texts, as the
   // catalogue and the record's rows have them, in lines of at most 77.
   std::string set_help = Sysop({"help", "set"}).output;
