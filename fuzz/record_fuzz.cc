@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_flow.h"
+#include "host/board.h"
 #include "host/fake_terminal.h"
 #include "record/config_file.h"
 #include "record/config_record.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     abort();
 
   vella::host::FakeTerminal terminal;
-  if (vella::RunProgram(terminal, {}) != 0) abort();
+  if (vella::RunProgram(terminal, {}, vella::host::Board()) != 0) abort();  // the defaults
 
   vella::RecordBytes expected{};
   std::copy_n(file.begin(), std::min(size, expected.size()), expected.begin());

@@ -1,9 +1,11 @@
 // The line that the runs of one machine form while a file shared over the
-// network is locked elsewhere: one of them waits for the file's lock at the
-// server, the others wait here for their turn to. A server with a thousand
-// lock requests waiting from one client hands the lock over slowly and
-// stalls (GlusterFS: a holder's read or close held up for seconds), while
-// one waiter per machine is all the hand-over needs.
+// network is locked elsewhere: a few of them wait for the file's lock at the
+// server, the others wait here for a place among those few. A server with a
+// thousand lock requests waiting from one client hands the lock over slowly
+// and stalls (GlusterFS: a holder's read or close held up for seconds;
+// MooseFS: the whole mount frozen with 200, its client's threads all
+// waiting), while a single waiter per machine leaves the lock idle at each
+// hand-over to that machine.
 #ifndef VELLA_HOST_LOCK_QUEUE_H_
 #define VELLA_HOST_LOCK_QUEUE_H_
 
@@ -24,6 +26,14 @@ bool SharedOverTheNetwork(int fd);
 // Where the machine's lines are kept: the first of these directories that
 // takes the file.
 inline constexpr const char* kQueueDirectories[] = {"/run/lock", "/tmp"};
+// How many runs of a machine wait at the server at once: the places of one
+// row, and of a further row while a run that does not move holds one of
+// the first. Never more than a few: a MooseFS client has ten threads for
+// all its requests. Two were as quick as one or four with two machines'
+// bursts on GlusterFS, MooseFS and CephFS, and keep the lock busy when the
+// calls come from one machine alone.
+inline constexpr int kPlacesAtTheServer = 2;
+inline constexpr int kRowsOfPlaces = 2;
 
 class LockQueue {
  public:
@@ -38,10 +48,14 @@ class LockQueue {
 
   bool is_open() const { return file_.is_open(); }
   const std::string& path() const { return file_.path(); }
-  // Waits for this run's turn until `deadline`: 0 once it is this run's
-  // turn, -1 with ETIMEDOUT or EINTR as WaitUnlessSignalled says, or with
-  // the system's errno. The turn is given up when the queue is dropped.
-  int WaitForTurn(std::chrono::steady_clock::time_point deadline, bool terminations_end_it);
+  // Waits for a place among the waiters at the server until `deadline`: 0
+  // once this run has one; a place of the next row is taken once the one
+  // waited for has not changed hands for as long as `patience` (its run
+  // stopped, or stuck). -1 with ETIMEDOUT or EINTR as WaitUnlessSignalled
+  // says, or with the system's errno. The place is given up when the queue
+  // is dropped.
+  int WaitForTurn(std::chrono::steady_clock::time_point deadline,
+                  std::chrono::steady_clock::duration patience, bool terminations_end_it);
 
  private:
   explicit LockQueue(File file) : file_(std::move(file)) {}

@@ -3,15 +3,17 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -28,6 +30,8 @@ struct stat StatusOf(const std::string& path) {
   return status;
 }
 
+class PlaceHolder;
+
 class LockQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,6 +44,8 @@ class LockQueueTest : public ::testing::Test {
   std::string first_ = (dir_ / "first").string();
   std::string second_ = (dir_ / "second").string();
   const char* directories_[2] = {first_.c_str(), second_.c_str()};
+  // Other processes holding places until `holders` has `count` of them.
+  void HoldPlaces(std::vector<std::unique_ptr<PlaceHolder>>& holders, int count);
   struct stat record_ {};
 };
 
@@ -108,47 +114,100 @@ TEST_F(LockQueueTest, WhatStandsUnderItsNameAndIsNotThisUsersFileIsPassedOver) {
   }
 }
 
-// One run at a time has its turn; the next one's comes the moment it is given
-// up, and not after the limit.
-TEST_F(LockQueueTest, ATurnComesWhenTheOneBeforeGivesItUpOrTheLimitEndsTheWait) {
-  int ready[2], go[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(go), 0);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    close(go[1]);
-    LockQueue queue = LockQueue::For(record_, directories_);
-    bool turn = queue.WaitForTurn(steady_clock::now() + milliseconds(1000), true) == 0;
-    char byte = turn ? 'y' : 'n';
-    if (write(ready[1], &byte, 1) != 1) _exit(2);
-    pollfd go_on{.fd = go[0], .events = POLLIN, .revents = 0};
-    if (poll(&go_on, 1, 20'000) < 0) _exit(2);  // held until the test lets go
-    _exit(0);                                   // the turn goes with the process
+// A run of another process that holds a place in the line until Release(),
+// which ends it.
+class PlaceHolder {
+ public:
+  PlaceHolder(const struct stat& record, std::span<const char* const> directories) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      LockQueue queue = LockQueue::For(record, directories);
+      // Quick to pass places that do not change hands, as the test's holders'
+      // do not: each one takes the first free place of any row.
+      bool turn =
+          queue.WaitForTurn(steady_clock::now() + milliseconds(5000), milliseconds(50), true) == 0;
+      char byte = turn ? 'y' : 'n';
+      if (write(ready[1], &byte, 1) != 1) _exit(2);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char byte = 0;
+    held_ = read(ready[0], &byte, 1) == 1 && byte == 'y';
+    close(ready[0]);
   }
-  close(ready[1]);
-  close(go[0]);
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  close(ready[0]);
-  ASSERT_EQ(byte, 'y');
+  ~PlaceHolder() { Release(); }
+  PlaceHolder(const PlaceHolder&) = delete;
+  PlaceHolder& operator=(const PlaceHolder&) = delete;
+  bool held() const { return held_; }
+  pid_t pid() const { return pid_; }
+  // The place goes with the process.
+  void Release() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
 
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+void LockQueueTest::HoldPlaces(std::vector<std::unique_ptr<PlaceHolder>>& holders, int count) {
+  while (static_cast<int>(holders.size()) < count) {
+    holders.push_back(std::make_unique<PlaceHolder>(record_, directories_));
+    ASSERT_TRUE(holders.back()->held()) << "holder " << holders.size();
+  }
+}
+
+// A few runs at a time have a place; the next one's comes the moment one is
+// given up, and not after the limit.
+TEST_F(LockQueueTest, APlaceComesWhenOneBeforeGivesItUpOrTheLimitEndsTheWait) {
+  std::vector<std::unique_ptr<PlaceHolder>> holders;
+  ASSERT_NO_FATAL_FAILURE(HoldPlaces(holders, kPlacesAtTheServer));
   LockQueue queue = LockQueue::For(record_, directories_);
-  EXPECT_EQ(queue.WaitForTurn(steady_clock::now() + milliseconds(100), true), -1);
+  auto start = steady_clock::now();
+  EXPECT_EQ(queue.WaitForTurn(start + milliseconds(100), std::chrono::seconds(10), true), -1);
   EXPECT_EQ(errno, ETIMEDOUT);
-  // Given up while this one waits: the turn comes then, long before the limit.
+  // Given up while this one waits: the place comes then, long before the limit.
   std::thread release([&] {
     EXPECT_TRUE(
-        testing::WaitUntilBlocked(getpid(), testing::WaitingForFileLock, "waiting for its turn"));
-    close(go[1]);
+        testing::WaitUntilBlocked(getpid(), testing::WaitingForLock, "waiting for a place"));
+    for (auto& holder : holders) holder->Release();
   });
-  auto start = steady_clock::now();
-  EXPECT_EQ(queue.WaitForTurn(start + std::chrono::seconds(10), true), 0);
+  EXPECT_EQ(queue.WaitForTurn(steady_clock::now() + std::chrono::seconds(10),
+                              std::chrono::seconds(10), true),
+            0);
   EXPECT_LT(steady_clock::now() - start, milliseconds(3000));
   release.join();
-  int status = 0;
-  ASSERT_EQ(waitpid(holder, &status, 0), holder);
-  EXPECT_EQ(status, 0);
+}
+
+// A place that does not change hands (its run stopped by a caller's Ctrl+S,
+// or stuck) holds the others back for the patience only, not the limit:
+// they take the places of the next row. Those of the last row are waited
+// for, however long: more waiters at the server would stall its client.
+TEST_F(LockQueueTest, APlaceThatDoesNotChangeHandsIsPassedAfterThePatience) {
+  std::vector<std::unique_ptr<PlaceHolder>> holders;
+  ASSERT_NO_FATAL_FAILURE(HoldPlaces(holders, kPlacesAtTheServer));
+  LockQueue queue = LockQueue::For(record_, directories_);
+  auto start = steady_clock::now();
+  EXPECT_EQ(queue.WaitForTurn(start + std::chrono::seconds(30), milliseconds(200), true), 0);
+  auto waited = steady_clock::now() - start;
+  EXPECT_GE(waited, milliseconds(200));
+  EXPECT_LT(waited, milliseconds(3000));
+
+  // Every place taken by other processes: a process's own locks never
+  // collide.
+  queue = LockQueue();
+  ASSERT_NO_FATAL_FAILURE(HoldPlaces(holders, kPlacesAtTheServer * kRowsOfPlaces));
+  LockQueue last = LockQueue::For(record_, directories_);
+  start = steady_clock::now();
+  EXPECT_EQ(last.WaitForTurn(start + milliseconds(1000), milliseconds(200), true), -1);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  EXPECT_GE(steady_clock::now() - start, milliseconds(1000));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/board.h"
+#include "host/coherence.h"
 #include "host/failure.h"
 #include "host/lock_queue.h"
 #include "host/signals.h"
@@ -16,10 +17,12 @@ namespace vella::host {
 
 namespace {
 
-// Who holds what `wanted` asks for, as a sysop would look for it.
-std::string Holder(int fd, struct flock wanted) {
+// Who holds what `wanted` asks for, as a sysop would look for it. Where
+// other machines share the file, the process may be one of theirs.
+std::string Holder(int fd, struct flock wanted, bool shared) {
   if (fcntl(fd, F_GETLK, &wanted) == 0 && wanted.l_type != F_UNLCK && wanted.l_pid > 0)
-    return "by process " + std::to_string(wanted.l_pid);
+    return "by process " + std::to_string(wanted.l_pid) +
+           (shared ? ", on this machine or another," : "");
   return "elsewhere";
 }
 
@@ -33,7 +36,13 @@ void LockRange(const File& file, off_t start, off_t length, TerminationDuringLoc
   lock.l_whence = SEEK_SET;
   lock.l_start = start;
   lock.l_len = length;
-  if (fcntl(fd, F_SETLK, &lock) == 0) return;  // free: one call, as nearly always
+  // Asked before the lock is taken: on a network file system it may be a
+  // round trip to the server, which the lock's holder should not wait for.
+  const bool shared = SharedOverTheNetwork(fd);
+  if (fcntl(fd, F_SETLK, &lock) == 0) {  // free: one call, as nearly always
+    if (shared) ForgetCachedData(fd, start, length);
+    return;
+  }
   // A run without the lock could lose a call or overtake a writer: a lock the
   // system refuses (ENOLCK, or EINVAL where it has none) is a failure too.
   if (errno != EACCES && errno != EAGAIN && errno != EINTR)
@@ -47,16 +56,15 @@ void LockRange(const File& file, off_t start, off_t length, TerminationDuringLoc
     if (error == EINTR) ThrowIfTerminated();
     if (error == ETIMEDOUT)
       FailAt("cannot lock " + std::string(what), file.path(),
-             "held " + Holder(fd, lock) + " for longer than the limit of " +
+             "held " + Holder(fd, lock, shared) + " for longer than the limit of " +
                  std::to_string(Board().lock_limit.count()) + " s");
     FailAt("cannot lock " + std::string(what), file.path(), error);
   };
-  // Where other machines share the file, this machine's runs take turns to
-  // wait at the server; the turn is given up once the lock is this run's.
+  // Where other machines share the file, a few of this machine's runs at a
+  // time wait at the server; a place is given up once the lock is this run's.
   LockQueue queue;
-  if (struct stat status{}; SharedOverTheNetwork(fd) && fstat(fd, &status) == 0)
-    queue = LockQueue::For(status);
-  if (queue.is_open() && queue.WaitForTurn(deadline, ends) != 0) {
+  if (struct stat status{}; shared && fstat(fd, &status) == 0) queue = LockQueue::For(status);
+  if (queue.is_open() && queue.WaitForTurn(deadline, Board().lock_limit / 10, ends) != 0) {
     // Only the limit and a termination end the wait; a queue that cannot be
     // locked is only slower without it.
     if (errno == ETIMEDOUT || errno == EINTR) fail(errno);
@@ -70,6 +78,7 @@ void LockRange(const File& file, off_t start, off_t length, TerminationDuringLoc
     return fcntl(r->fd, F_SETLKW, r->lock);
   };
   if (WaitUnlessSignalled(wait, &request, deadline, ends) != 0) fail(errno);
+  if (shared) ForgetCachedData(fd, start, length);
 }
 
 }  // namespace vella::host

@@ -23,7 +23,7 @@ enum class LockType {
 // Takes a lock on `length` bytes of `file` from `start` (a range past the
 // end of the file changes no byte of it), waiting at most the board's lock
 // limit (where other machines share the file, after this machine's runs
-// before it: lock_queue.h): longer is a failure naming `what` and the file's
+// a few at a time: lock_queue.h): longer is a failure naming `what` and the file's
 // path, and so is a lock the system refuses (ENOLCK). Locks are the process's: closing any
 // descriptor of the file lets go of all.
 void LockRange(const File& file, off_t start, off_t length, TerminationDuringLock termination,

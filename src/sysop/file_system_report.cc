@@ -14,6 +14,40 @@ constexpr std::string_view kLocalTypes[] = {
     "zfs",  "bcachefs", "nilfs2",  "tmpfs",   "ramfs", "overlay", "vfat",    "exfat",
     "ntfs", "ntfs3",    "fuseblk", "hfsplus", "udf",   "iso9660", "squashfs"};
 
+// File systems that other machines share, whose locks hold across them and
+// whose data a run reads afresh under its lock (it drops this machine's
+// cached pages of the record first), with what frees the lock of a machine
+// that goes away while holding it.
+struct SharedKind {
+  std::string_view name;
+  bool (*is)(const host::Mount& mount);
+  bool type_names_it;  // else the description adds the name
+  std::string_view dead_machine;
+};
+constexpr SharedKind kSharedKinds[] = {
+    {"CephFS",
+     [](const host::Mount& mount) {
+       return mount.type == "ceph" || mount.type == "fuse.ceph-fuse";
+     },
+     true,
+     "the lock of a machine that goes away is held until the metadata server evicts its client, "
+     "after about 300 s (mds_session_autoclose)"},
+    // mfsmount's mounts are plain FUSE; their source names the master.
+    {"MooseFS",
+     [](const host::Mount& mount) {
+       return mount.type.starts_with("fuse") && mount.source.starts_with("mfs#");
+     },
+     false,
+     "the lock of a machine that goes away is held by the master for SESSION_SUSTAIN_TIME "
+     "(mfsmaster.cfg; a day by default)"},
+};
+
+const SharedKind* SharedKindOf(const host::Mount& mount) {
+  for (const SharedKind& kind : kSharedKinds)
+    if (kind.is(mount)) return &kind;
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<FileSystemHere> FileSystemOf(const std::string& path) {
@@ -31,6 +65,9 @@ std::string Described(const host::Mount& mount, std::optional<bool> direct_io) {
     text += !direct_io   ? ", direct I/O not known"
             : *direct_io ? ", with direct I/O"
                          : ", without direct I/O";
+  // Where the type does not name it.
+  if (const SharedKind* kind = SharedKindOf(mount); kind && !kind->type_names_it)
+    text += ", " + std::string(kind->name);
   return text;
 }
 
@@ -72,10 +109,10 @@ Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
     return Ok(
         on + ": lines on other machines can share it" +
         (locked ? " while the server runs the lock manager (lockd) that NFSv3's locks need" : ""));
-  if (type == "ceph" || type == "fuse.ceph-fuse")
-    return Ok(on +
-              ": lines on other machines can share it (CephFS's locks hold across machines "
-              "and keep the data coherent)");
+  if (const SharedKind* kind = SharedKindOf(mount))
+    return Ok(on + ": lines on other machines can share it (" + std::string(kind->name) +
+              "'s locks hold across machines, and a run reads the record afresh under its lock)" +
+              (locked ? "; " + std::string(kind->dead_machine) : ""));
   if (type == "cifs" || type == "smb3")
     return Ok(on + ": lines on other machines can share it (the server holds its locks)");
   return Ok(on +

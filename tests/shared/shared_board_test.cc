@@ -1,10 +1,14 @@
 // A board whose lines run on two machines, keeping the record and the display
-// directory on GlusterFS: two FUSE clients of one volume, each on its own
-// network, that scripts/gluster-bed sets up and names in the environment.
-// Each client's runs reach the board through that client's mount point, with
-// drive C: mapped there, as a machine of the board would.
+// directory on a distributed file system: two FUSE clients of it, each on its
+// own network, that a test bed sets up (scripts/gluster-bed, moosefs-bed,
+// ceph-bed) and names in the environment, with the settings it mounted them
+// with. Each client's runs reach the board through that client's mount
+// point, with drive C: mapped there, as a machine of the board would. The
+// tables' rows are each bed's: a test runs those of the bed it is under.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/file.h"
+#include "host/lock_queue.h"
 #include "record/config_record.h"
 #include "screen/winning_screen.h"
 #include "support/pty_session.h"
@@ -65,26 +71,43 @@ struct Burst {
   Clock::duration took{};
 };
 
+// The bed a row is for, and the settings its clients were mounted with, as
+// the bed names them (VELLA_BED, VELLA_BED_SETTINGS).
+struct Bed {
+  std::string_view name;
+  std::string_view settings;
+  bool operator==(const Bed&) const = default;
+};
+constexpr Bed kGluster = {"gluster-bed", "quick-read off, direct I/O"};
+constexpr Bed kMooseFs = {"moosefs-bed", "defaults"};
+constexpr Bed kCephFs = {"ceph-bed", "defaults"};
+
 // One row of a burst: `runs` calls at once, taking turns between the clients
 // (all on A when `clients` is 1), of which the `lucky`th is the lucky call.
 struct BurstCase {
   const char* name;
+  Bed bed;
   int clients;
   int runs;
   int lucky;
   int lock_seconds = 0;  // each run's limit; 0: the program's own
 };
 
-class GlusterBoardTest : public ::testing::Test {
+const char* EnvOr(const char* name, const char* otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : otherwise;
+}
+
+class SharedBoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* a = std::getenv("VELLA_GLUSTER_A");
-    const char* b = std::getenv("VELLA_GLUSTER_B");
-    if (a == nullptr || b == nullptr) GTEST_SKIP() << "run under scripts/gluster-bed";
-    const char* a_pid = std::getenv("VELLA_GLUSTER_A_PID");
-    fuse_a_ = a_pid != nullptr ? std::atoi(a_pid) : 0;
-    const char* volume = std::getenv("VELLA_GLUSTER_VOLUME");
-    volume_ = volume != nullptr ? volume : "";
+    const char* a = std::getenv("VELLA_BED_A");
+    const char* b = std::getenv("VELLA_BED_B");
+    if (a == nullptr || b == nullptr) GTEST_SKIP() << "run under a test bed (scripts/gluster-bed)";
+    bed_name_ = EnvOr("VELLA_BED", "");
+    bed_settings_ = EnvOr("VELLA_BED_SETTINGS", "");
+    fuse_a_ = std::atoi(EnvOr("VELLA_BED_A_PID", "0"));
+    volume_ = EnvOr("VELLA_GLUSTER_VOLUME", "");
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     board_ = {fs::path(a) / name, fs::path(b) / name};
     fs::create_directories(board_[kA] / "work");
@@ -97,9 +120,15 @@ class GlusterBoardTest : public ::testing::Test {
     record_.BottomLines[0] = "Well done";
     std::ofstream(board_[kA] / RecordPath("work"), std::ios::binary) << RecordFileBytes(record_);
   }
-  // The record's bytes as `client` reads them.
+  // The record's bytes as `client` reads them under its lock, as a run
+  // does: a read without it may be of what that client cached earlier.
   std::string RecordBytesOn(int client) const {
-    return ReadWhole(board_[client] / RecordPath("work"));
+    std::string path = (board_[client] / RecordPath("work")).string();
+    host::File file(open(path.c_str(), O_RDONLY | O_CLOEXEC), path);
+    if (!file.is_open()) return "";
+    host::LockRange(file, 0, kRecordSize, host::TerminationDuringLock::kEndsTheWait, "the record",
+                    host::LockType::kShared);
+    return file.ReadAll("the record");
   }
   int32_t TotalCallsOn(int client) const { return RecordInFile(RecordBytesOn(client)).TotalCalls; }
   // The record as it must be after `calls` counted calls: the count, and no
@@ -135,7 +164,7 @@ class GlusterBoardTest : public ::testing::Test {
 
   // Starts `runs` runs, taking turns between the clients (all on A when
   // `clients` is 1).
-  Burst Start(int clients, int runs, int lock_seconds = 0) {
+  Burst Start(int clients, int runs, int lock_seconds = 0, const char* program = kProgram) {
     Burst burst;
     burst.status.assign(runs, -1);
     for (int i = 0; i < runs; ++i) {
@@ -143,8 +172,11 @@ class GlusterBoardTest : public ::testing::Test {
       burst.client.push_back(client);
       burst.output.push_back((local_ / ("out" + std::to_string(i))).string());
       PlainRunOptions options = Plain(client);
+      options.program = program;
       if (lock_seconds > 0)
         options.env.push_back("VELLAMORINTH_LOCK_SECONDS=" + std::to_string(lock_seconds));
+      // The C program's waiters at the server, as many as the program's.
+      options.env.push_back("PLACES=" + std::to_string(host::kPlacesAtTheServer));
       burst.pid.push_back(SpawnWithoutTerminal(options, burst.output.back()));
     }
     return burst;
@@ -158,7 +190,26 @@ class GlusterBoardTest : public ::testing::Test {
   }
 
   void ExpectExactBurst(const BurstCase& c);
+  void KillAnIdleClient();
+  // The time of `runs` calls at once over both clients that write no
+  // screen, of `program`; every call counted.
+  Clock::duration TimeOfCalls(const char* program, int runs);
+  // The rows of `cases` for this bed, each an exact burst; none skips the
+  // test.
+  template <size_t n>
+  void ExpectExactBursts(const BurstCase (&cases)[n]) {
+    bool any = false;
+    for (const BurstCase& c : cases) {
+      if (c.bed != bed()) continue;
+      any = true;
+      SCOPED_TRACE(c.name);
+      ExpectExactBurst(c);
+    }
+    if (!any) GTEST_SKIP() << "no bursts for " << bed_name_ << " with " << bed_settings_;
+  }
+  Bed bed() const { return {bed_name_, bed_settings_}; }
 
+  std::string bed_name_, bed_settings_;
   std::array<fs::path, 2> board_;  // the same directory, through A and through B
   pid_t fuse_a_ = 0;
   std::string volume_;
@@ -168,7 +219,7 @@ class GlusterBoardTest : public ::testing::Test {
 
 // Every call counted once, one caller wins, and no screen is left up, whichever
 // of the two clients the calls come in on.
-void GlusterBoardTest::ExpectExactBurst(const BurstCase& c) {
+void SharedBoardTest::ExpectExactBurst(const BurstCase& c) {
   constexpr int32_t kBefore = 5000;
   WriteRecord(kBefore, kBefore + c.lucky);
   for (int client : {kA, kB}) fs::remove(local_ / ("log" + std::to_string(client)));
@@ -201,32 +252,85 @@ void GlusterBoardTest::ExpectExactBurst(const BurstCase& c) {
             << " ms\n";
 }
 
-TEST_F(GlusterBoardTest, BurstsOverBothClientsAreExact) {
+Clock::duration SharedBoardTest::TimeOfCalls(const char* program, int runs) {
+  constexpr int32_t kBefore = 5000;
+  WriteRecord(kBefore, 0);  // no winner in sight
+  Clock::time_point start = Clock::now();
+  Burst burst = Start(2, runs, kPatientLock, program);
+  Wait(burst, start);
+  for (int i = 0; i < runs; ++i) EXPECT_EQ(burst.status[i], 0) << program << ", run " << i;
+  EXPECT_EQ(RecordBytesOn(kB), RecordAfter(runs)) << program;
+  return burst.took;
+}
+
+TEST_F(SharedBoardTest, BurstsOverBothClientsAreExact) {
   const BurstCase cases[] = {
-      {"500 calls over two clients, the lucky one amid them", 2, 500, 250, kPatientLock},
-      {"1,000 calls over two clients, the lucky one the burst's second", 2, 1000, 2, kPatientLock},
-      {"1,000 calls over two clients, the lucky one the last", 2, 1000, 1000, kPatientLock},
-      {"500 calls on one client", 1, 500, 250, kPatientLock},
+      {"500 calls over two clients, the lucky one amid them", kGluster, 2, 500, 250, kPatientLock},
+      {"1,000 calls over two clients, the lucky one the burst's second", kGluster, 2, 1000, 2,
+       kPatientLock},
+      {"1,000 calls over two clients, the lucky one the last", kGluster, 2, 1000, 1000,
+       kPatientLock},
+      {"500 calls on one client", kGluster, 1, 500, 250, kPatientLock},
+      {"500 calls over two clients, the lucky one amid them", kMooseFs, 2, 500, 250, kPatientLock},
+      {"1,000 calls over two clients, the lucky one the last", kMooseFs, 2, 1000, 1000,
+       kPatientLock},
+      {"500 calls on one client", kMooseFs, 1, 500, 250, kPatientLock},
+      {"500 calls over two clients, the lucky one amid them", kCephFs, 2, 500, 250, kPatientLock},
+      {"1,000 calls over two clients, the lucky one the last", kCephFs, 2, 1000, 1000,
+       kPatientLock},
+      {"500 calls on one client", kCephFs, 1, 500, 250, kPatientLock},
   };
-  for (const BurstCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ExpectExactBurst(c);
-  }
+  ExpectExactBursts(cases);
 }
 
 // A busy board's worst minute: 2,000 calls at once, every one counted within
 // the lock's own limit. A thousand lock requests waiting at the server from
-// each client stall GlusterFS for seconds at a time; each machine's runs
-// queue for their turn to wait there.
-TEST_F(GlusterBoardTest, TwoThousandCallsAtOnceAreAllCounted) {
-  ExpectExactBurst({"2,000 calls over two clients", 2, 2000, 1000});
+// each client stall GlusterFS for seconds at a time, and a couple of hundred
+// freeze a MooseFS client; each machine's runs keep only a few of them
+// waiting there. MooseFS's default cache mode kept stale pages of the record
+// across opens, which lost a call or a few in every such burst.
+TEST_F(SharedBoardTest, TwoThousandCallsAtOnceAreAllCounted) {
+  const BurstCase cases[] = {
+      {"2,000 calls over two clients", kGluster, 2, 2000, 1000},
+      {"2,000 calls over two clients", kMooseFs, 2, 2000, 1000},
+      {"2,000 calls over two clients", kCephFs, 2, 2000, 1000},
+  };
+  ExpectExactBursts(cases);
+}
+
+// 2,000 calls at once take hardly longer than those of a C program that does
+// no more than the guarantees need (bench/shared_reference.c), best of three
+// each, taking turns: the lock is not left idle at a hand-over.
+TEST_F(SharedBoardTest, TwoThousandCallsTakeNoLongerThanTheReference) {
+  const struct {
+    Bed bed;
+    double bound;
+  } cases[] = {{kGluster, 1.15}, {kMooseFs, 1.15}, {kCephFs, 1.15}};
+  for (const auto& c : cases) {
+    if (c.bed != bed()) continue;
+    constexpr int kRuns = 2000;
+    Clock::duration program = Clock::duration::max(), reference = Clock::duration::max();
+    for (int round = 0; round < 3; ++round) {
+      program = std::min(program, TimeOfCalls(kProgram, kRuns));
+      reference = std::min(reference, TimeOfCalls(VELLA_SHARED_REFERENCE, kRuns));
+    }
+    double ratio = std::chrono::duration<double>(program) / reference;
+    std::cout << bed_name_ << ": 2,000 calls in "
+              << std::chrono::duration_cast<milliseconds>(program).count()
+              << " ms, the reference's "
+              << std::chrono::duration_cast<milliseconds>(reference).count() << " ms (" << ratio
+              << "x)\n";
+    EXPECT_LE(ratio, c.bound);
+    return;
+  }
+  GTEST_SKIP() << "no bound for " << bed_name_ << " with " << bed_settings_;
 }
 
 // The writer on one machine and the lucky call on the other: the writer
 // decides at its pause's end, reading the count the other machine wrote, and
 // the lucky call removes what the other machine wrote. Calls that only count
 // go through while the writer pauses.
-TEST_F(GlusterBoardTest, TheWriterOnOneClientAndTheLuckyCallOnTheOtherLeaveNoScreen) {
+TEST_F(SharedBoardTest, TheWriterOnOneClientAndTheLuckyCallOnTheOtherLeaveNoScreen) {
   for (bool key_ends_the_pause : {false, true}) {
     SCOPED_TRACE(key_ends_the_pause ? "a key ends the pause before the lucky call"
                                     : "the lucky call comes in the pause");
@@ -266,30 +370,90 @@ TEST_F(GlusterBoardTest, TheWriterOnOneClientAndTheLuckyCallOnTheOtherLeaveNoScr
   }
 }
 
-// The companion names the volume each machine reaches the board through, and
-// that its client passes data straight through.
-TEST_F(GlusterBoardTest, CheckNamesTheVolumeAndItsDirectIo) {
+// The companion names the file system each machine reaches the board
+// through, and what lines on several machines need of it there.
+TEST_F(SharedBoardTest, CheckNamesTheFileSystem) {
+  const struct {
+    Bed bed;
+    std::string type_and_source;  // before " on MOUNT"
+    std::string then;
+  } cases[] = {
+      {kGluster, "fuse.glusterfs (10.23.0.1:" + volume_,
+       "), with direct I/O: lines on other machines can share it"},
+      {kMooseFs, "fuse (mfs#10.24.0.1:9421",
+       "), MooseFS: lines on other machines can share it (MooseFS's locks"},
+      {kCephFs, "fuse.ceph-fuse (ceph-fuse",
+       "): lines on other machines can share it (CephFS's locks"},
+  };
   WriteRecord(5, 100);
-  for (int client : {kA, kB}) {
-    SCOPED_TRACE(client == kA ? "client A" : "client B");
-    PlainRunOptions options = Plain(client);
-    options.program = VELLA_SYSOP_BINARY;
-    options.args = {"check"};
-    PlainRun check = RunWithoutTerminal(options);
-    EXPECT_EQ(check.exit_status, 0) << check.output << check.errors;
-    const std::string mount = board_[client].parent_path().string();
-    for (const char* what : {"the record", "the display directory"})
-      EXPECT_NE(check.output.find(std::string("ok: ") + what + " is on fuse.glusterfs (10.23.0.1:" +
-                                  volume_ + " on " + mount + "), with direct I/O"),
-                std::string::npos)
-          << check.output;
+  for (const auto& c : cases) {
+    if (c.bed != bed()) continue;
+    for (int client : {kA, kB}) {
+      SCOPED_TRACE(client == kA ? "client A" : "client B");
+      PlainRunOptions options = Plain(client);
+      options.program = VELLA_SYSOP_BINARY;
+      options.args = {"check"};
+      PlainRun check = RunWithoutTerminal(options);
+      EXPECT_EQ(check.exit_status, 0) << check.output << check.errors;
+      const std::string mount = board_[client].parent_path().string();
+      for (const char* what : {"the record", "the display directory"})
+        EXPECT_NE(check.output.find(std::string("ok: ") + what + " is on " + c.type_and_source +
+                                    " on " + mount + c.then),
+                  std::string::npos)
+            << check.output;
+    }
+    return;
   }
+  GTEST_SKIP() << "nothing to check on " << bed_name_ << " with " << bed_settings_;
+}
+
+// A run that finds the record locked past its limit names the holder as the
+// file system reports it, which on a shared one may be another machine's
+// process: not as if it were surely this machine's.
+TEST_F(SharedBoardTest, ALockHeldOnTheOtherMachineNamesItsHolderThere) {
+  WriteRecord(5, 100);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    close(ready[0]);
+    std::string path = (board_[kA] / RecordPath("work")).string();
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = kRecordSize;
+    char byte = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    if (write(ready[1], &byte, 1) != 1) _exit(2);
+    for (;;) pause();  // until killed; the lock goes with it
+  }
+  close(ready[1]);
+  char byte = 0;
+  EXPECT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(byte, 'y');
+  PlainRunOptions options = Plain(kB);
+  options.env.push_back("VELLAMORINTH_LOCK_SECONDS=1");
+  PlainRun run = RunWithoutTerminal(options);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_NE(run.output.find(kError), std::string::npos) << run.output;
+  // MooseFS's client names no process when asked who holds a lock.
+  const char* says = bed_name_ == kMooseFs.name
+                         ? ": held elsewhere for longer than the limit of 1 s"
+                         : ", on this machine or another, for longer than the limit of 1 s";
+  EXPECT_NE(LogOf(kB).find(says), std::string::npos) << LogOf(kB);
+  EXPECT_EQ(RecordBytesOn(kB), RecordAfter(0));
 }
 
 // A machine whose client dies mid-burst: its calls from then on fail, and say
-// so, uncounted; the other machine's calls all count.
-TEST_F(GlusterBoardTest, AClientKilledDuringABurstLosesOnlyItsOwnCalls) {
-  ASSERT_GT(fuse_a_, 0) << "VELLA_GLUSTER_A_PID";
+// so, uncounted; the other machine's calls all count. GlusterFS frees a dead
+// client's lock at once; MooseFS and CephFS keep it (a day, five minutes),
+// so there the client dies while none of its runs holds it.
+TEST_F(SharedBoardTest, AClientKilledLosesOnlyItsOwnCalls) {
+  ASSERT_GT(fuse_a_, 0) << "VELLA_BED_A_PID";
+  if (bed_name_ != kGluster.name) return KillAnIdleClient();
   constexpr int32_t kBefore = 1000;
   constexpr int kRuns = 800;
   WriteRecord(kBefore, 0);  // no winner in sight
@@ -350,6 +514,35 @@ TEST_F(GlusterBoardTest, AClientKilledDuringABurstLosesOnlyItsOwnCalls) {
   std::cout << "client A killed: " << counted_on_a << " of its calls counted, " << failed
             << " failed (" << failed_after_writing << " after writing); " << counted_on_b
             << " of B's counted, in "
+            << std::chrono::duration_cast<milliseconds>(burst.took).count() << " ms\n";
+}
+
+// The idle client's end: the other machine's calls, on their way meanwhile,
+// all count, and in no longer than the lock's limit.
+void SharedBoardTest::KillAnIdleClient() {
+  constexpr int32_t kBefore = 1000;
+  constexpr int kRuns = 400;
+  WriteRecord(kBefore, 0);  // no winner in sight
+  // The record has been A's, and A's client keeps what it was given of it.
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(RunWithoutTerminal(Plain(kA)).exit_status, 0);
+  Clock::time_point start = Clock::now();
+  Burst burst = Start(1, 0);
+  for (int i = 0; i < kRuns; ++i) {
+    burst.client.push_back(kB);
+    burst.output.push_back((local_ / ("out" + std::to_string(i))).string());
+    burst.status.push_back(-1);
+    burst.pid.push_back(SpawnWithoutTerminal(Plain(kB), burst.output.back()));
+    if (i == kRuns / 4) {
+      ASSERT_EQ(kill(fuse_a_, SIGKILL), 0);
+    }
+  }
+  Wait(burst, start);
+  int failed = 0;
+  for (int i = 0; i < kRuns; ++i)
+    if (burst.status[i] != 0 || burst.output[i].find(kError) != std::string::npos) ++failed;
+  EXPECT_EQ(failed, 0) << LogOf(kB).substr(0, 1000);
+  EXPECT_EQ(RecordBytesOn(kB), RecordAfter(20 + kRuns));
+  std::cout << "client A killed while idle: " << kRuns << " calls on B in "
             << std::chrono::duration_cast<milliseconds>(burst.took).count() << " ms\n";
 }
 
