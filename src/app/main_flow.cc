@@ -49,13 +49,16 @@ void RecordTheWin(ConfigFile& file, const host::BoardSettings& board,
 // nothing of one (bench/run: 30 instructions).
 [[gnu::always_inline]] inline void CountCall(const host::BoardSettings& board,
                                              const host::DropFileReading* dropped) {
+  // Run as a door on the caller's terminal, only the lucky call shows
+  // anything: every other leaves the caller's screen as it found it.
+  const bool door = board.show == host::ShowWay::kDoor;
   ConfigFile file = ConfigFile::OpenForUpdate();
   file.Read(Config);
   if (dropped && dropped->caller) {
     if (std::optional<std::string> why =
             host::WhyNotCounted(*dropped->caller, Config.SysopName.Text(), board)) {
       file.Close();  // nothing written: the record stays as it was
-      SetColor(11, 0);
+      if (!door) SetColor(11, 0);
       host::LogEvent("call not counted (the count stays " + std::to_string(Config.TotalCalls) +
                      "): " + *why);
       host::ThrowIfTerminated();
@@ -72,24 +75,26 @@ void RecordTheWin(ConfigFile& file, const host::BoardSettings& board,
   }
   // A removal is decided and done under the lock, against the count just
   // saved: no run takes down a screen that its record no longer calls for.
-  const bool removes = duty == CallDuty::kRemoveScreen || duty == CallDuty::kCleanUp;
+  const bool removes = (duty == CallDuty::kRemoveScreen && !door) || duty == CallDuty::kCleanUp;
   if (removes) {
     file.Sync();
   } else {
     file.Close();
   }
-  SetColor(11, 0);
+  if (!door) SetColor(11, 0);
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
   switch (duty) {
     case CallDuty::kWriteScreen:
-      if (dropped && dropped->caller)
-        LogCallEvent("writing call, caller " + host::CallerText(*dropped->caller));
-      MakeWinningScreen();
+      if (!door) {
+        if (dropped && dropped->caller)
+          LogCallEvent("writing call, caller " + host::CallerText(*dropped->caller));
+        MakeWinningScreen();
+      }
       break;
     case CallDuty::kRemoveScreen:
-      RemoveWinningScreen();
+      if (!door) RemoveWinningScreen();
       break;
     case CallDuty::kCleanUp:
       RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
@@ -98,6 +103,9 @@ void RecordTheWin(ConfigFile& file, const host::BoardSettings& board,
       break;
   }
   if (removes) file.Close();
+  // Drawn with the record free: the lucky caller's key wait holds up no
+  // other line's call.
+  if (duty == CallDuty::kRemoveScreen && board.show != host::ShowWay::kFile) ShowWinningScreen();
   host::ThrowIfTerminated();
 }
 
@@ -122,7 +130,7 @@ void MainFlow(std::string_view command_word, const host::BoardSettings& board) {
     ConfigurationMenu();
     return;  // the menu ends the run itself
   }
-  ClearScreen();
+  if (board.show != host::ShowWay::kDoor) ClearScreen();
   if (board.drop_file.empty()) return CountCall(board, nullptr);
   // Read before the record is locked: a slow drop file holds up no other line.
   host::DropFileReading dropped = host::ReadDropFile(board);

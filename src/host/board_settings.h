@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/board_family.h"
 #include "host/display_format.h"
 #include "host/file.h"
 #include "host/terminal_profile.h"
@@ -25,6 +26,10 @@
 namespace vella::host {
 
 inline constexpr char kBoardSettingsFile[] = "vellamorinth.conf";
+
+// Where the winning screen is shown: in the display file, on the lucky
+// caller's own terminal by the run, or both.
+enum class ShowWay { kFile, kDoor, kBoth };
 
 // Where a setting's value came from.
 struct SettingSource {
@@ -52,9 +57,13 @@ struct BoardSettings {
   std::vector<std::pair<char, std::string>> drives;
   std::string log;  // empty: nothing is logged
   std::chrono::seconds lock_limit{30};
-  std::optional<Charset> charset;  // none: the locale's
-  DisplayFormat display_format = DisplayFormat::kAt;
-  std::string display_extension;          // empty: the format's own
+  std::optional<Charset> charset;                     // none: the locale's
+  DisplayFormat display_format = DisplayFormat::kAt;  // the board's own unless given
+  bool display_format_given = false;
+  std::string display_extension;  // empty: the format's own on the board
+  BoardFamily board = BoardFamily::kGeneric;
+  ShowWay show = ShowWay::kFile;
+  std::chrono::seconds show_pause{60};    // the longest the door's screen waits for a key
   std::string drop_file;                  // empty: the caller is not read
   std::vector<std::string> skip_callers;  // names whose calls do not count
   std::optional<int32_t> node;            // the line's number, for the drop file's {node}
@@ -89,10 +98,10 @@ struct BoardSetting {
   // None where the default names no value.
   std::optional<std::string> (*in_use)(const BoardSettings& settings, char drive);
   std::string_view setting = {};  // empty: not the companion's to set
-  std::string_view takes = {};    // "three letters or digits"
+  std::string_view takes = {};    // "one to eight letters or digits"
   std::string (*value)(const BoardSettings& settings) = nullptr;
 };
-extern const std::array<BoardSetting, 12> kBoardSettings;
+extern const std::array<BoardSetting, 15> kBoardSettings;
 
 // Every value ignored, and every problem besides: one sentence each, for
 // the log and for check.
@@ -109,8 +118,11 @@ void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
 // that is not NAME=value.
 std::string_view SettingsFileLineName(std::string_view line);
 
-// The extension the display file takes: the one set, or the format's own.
+// The extension the display file takes: the one set, or the format's own on
+// the board set (before the board's letter case).
 std::string DisplayExtension(const BoardSettings& settings);
+// The name VELLAMORINTH_SHOW gives `way`.
+std::string_view ShowWayName(ShowWay way);
 
 }  // namespace vella::host
 

@@ -52,6 +52,7 @@ int GetCommand(const Options& options, const Context& context);
 int EditCommand(const Options& options, const Context& context);
 int HelpCommand(const Options& options, const Context& context);
 int WinnersCommand(const Options& options, const Context& context);
+int HookCommand(const Options& options, const Context& context);
 
 // The helps.
 std::string Overview();
@@ -64,6 +65,7 @@ std::string GetHelp();
 std::string EditHelp();
 std::string HelpHelp();
 std::string WinnersHelp();
+std::string HookHelp();
 
 }  // namespace vella::sysop
 
