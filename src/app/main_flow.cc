@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "host/board.h"
+#include "host/drop_file.h"
 #include "host/event_log.h"
 #include "host/letter_case.h"
 #include "host/signals.h"
@@ -13,6 +14,7 @@
 #include "record/config_file.h"
 #include "record/config_record.h"
 #include "record/cycle.h"
+#include "record/winners.h"
 #include "screen/display_file.h"
 #include "screen/winning_screen.h"
 #include "setup/configuration_menu.h"
@@ -20,17 +22,57 @@
 namespace vella {
 namespace {
 
-void CountCall() {
+// The lucky call's own update, under the record's lock: the next lucky call
+// where the board sets it, and the winner in the history.
+void RecordTheWin(ConfigFile& file, const host::BoardSettings& board,
+                  const host::DropFileReading* dropped) {
+  if (board.lucky_every > 0) {
+    Config.LuckyCall = WrappingAdd(Config.LuckyCall, board.lucky_every);
+    file.WriteCallCount(Config.TotalCalls, Config.LuckyCall);
+    LogCallEvent("lucky call, the next one is call " + std::to_string(Config.LuckyCall) +
+                 " (VELLAMORINTH_LUCKY_EVERY=" + std::to_string(board.lucky_every) + ")");
+  } else {
+    file.WriteCallCount(Config.TotalCalls);
+  }
+  if (dropped == nullptr) return;
+  const host::Caller* caller = dropped->caller ? &*dropped->caller : nullptr;
+  LogCallEvent("lucky call, caller " + (caller ? host::CallerText(*caller) : "unknown"));
+  try {
+    AppendWinner(WinnerNow(Config, caller));
+  } catch (const Failure& failure) {
+    LogCallEvent("winner not recorded: " + std::string(failure.what()));
+  }
+}
+
+// `dropped`: what the board's drop file gave, none where the board names none.
+// Made twice, once for each: an ordinary call without a drop file set asks
+// nothing of one (bench/run: 30 instructions).
+[[gnu::always_inline]] inline void CountCall(const host::BoardSettings& board,
+                                             const host::DropFileReading* dropped) {
   // Run as a door on the caller's terminal, only the lucky call shows
   // anything: every other leaves the caller's screen as it found it.
-  host::ShowWay show = host::Board().show;
-  bool door = show == host::ShowWay::kDoor;
-  if (!door) ClearScreen();
+  const bool door = board.show == host::ShowWay::kDoor;
   ConfigFile file = ConfigFile::OpenForUpdate();
   file.Read(Config);
+  if (dropped && dropped->caller) {
+    if (std::optional<std::string> why =
+            host::WhyNotCounted(*dropped->caller, Config.SysopName.Text(), board)) {
+      file.Close();  // nothing written: the record stays as it was
+      if (!door) SetColor(11, 0);
+      host::LogEvent("call not counted (the count stays " + std::to_string(Config.TotalCalls) +
+                     "): " + *why);
+      host::ThrowIfTerminated();
+      return;
+    }
+  }
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
-  file.WriteCallCount(Config.TotalCalls);
-  const CallDuty duty = DutyOfCall(Config.TotalCalls, Config.LuckyCall);
+  // Decided before the lucky call moves on.
+  const CallDuty duty = DutyOfCall(Config.TotalCalls, Config.LuckyCall, board.lucky_every);
+  if (duty == CallDuty::kRemoveScreen) {
+    RecordTheWin(file, board, dropped);
+  } else {
+    file.WriteCallCount(Config.TotalCalls);
+  }
   // A removal is decided and done under the lock, against the count just
   // saved: no run takes down a screen that its record no longer calls for.
   const bool removes = (duty == CallDuty::kRemoveScreen && !door) || duty == CallDuty::kCleanUp;
@@ -45,7 +87,11 @@ void CountCall() {
   // calls for is written or removed (the writer's pause ends at once).
   switch (duty) {
     case CallDuty::kWriteScreen:
-      if (!door) MakeWinningScreen();
+      if (!door) {
+        if (dropped && dropped->caller)
+          LogCallEvent("writing call, caller " + host::CallerText(*dropped->caller));
+        MakeWinningScreen();
+      }
       break;
     case CallDuty::kRemoveScreen:
       if (!door) RemoveWinningScreen();
@@ -59,7 +105,7 @@ void CountCall() {
   if (removes) file.Close();
   // Drawn with the record free: the lucky caller's key wait holds up no
   // other line's call.
-  if (duty == CallDuty::kRemoveScreen && show != host::ShowWay::kFile) ShowWinningScreen();
+  if (duty == CallDuty::kRemoveScreen && board.show != host::ShowWay::kFile) ShowWinningScreen();
   host::ThrowIfTerminated();
 }
 
@@ -77,14 +123,19 @@ class FailureLog {
   std::string last_;
 };
 
-void MainFlow(std::string_view command_word) {
+void MainFlow(std::string_view command_word, const host::BoardSettings& board) {
   if (IsSetupWord(command_word)) {
     // The menu builds the record afresh; a counted run reads every field.
     Config = ConfigRecord{};
     ConfigurationMenu();
     return;  // the menu ends the run itself
   }
-  CountCall();
+  if (board.show != host::ShowWay::kDoor) ClearScreen();
+  if (board.drop_file.empty()) return CountCall(board, nullptr);
+  // Read before the record is locked: a slow drop file holds up no other line.
+  host::DropFileReading dropped = host::ReadDropFile(board);
+  if (!dropped.caller) host::LogEvent(dropped.problem + "; the call counts without its caller");
+  CountCall(board, &dropped);
 }
 
 }  // namespace
@@ -141,7 +192,7 @@ int RunProgram(host::Terminal& terminal, std::span<const std::string_view> argum
   }
   try {
     try {
-      MainFlow(CommandWord(arguments));
+      MainFlow(CommandWord(arguments), settings);
     } catch (const Failure& failure) {
       log_failure(failure);
       ErrorReport(failure.kind());

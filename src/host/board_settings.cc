@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "host/board_family.h"
+#include "host/drop_file.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/letter_case.h"
 #include "host/setting_lines.h"
+#include "text/blanks.h"
 #include "text/word_list.h"
 
 namespace vella::host {
@@ -101,6 +103,76 @@ Parsed Extension(std::string_view value, char, BoardSettings& settings) {
   return std::nullopt;
 }
 
+// A whole number from `least` to `most`, digits only.
+std::optional<int32_t> Number(std::string_view value, int32_t least, int32_t most) {
+  int64_t number = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || number > most) return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  if (value.empty() || number < least || number > most) return std::nullopt;
+  return static_cast<int32_t>(number);
+}
+
+Parsed DropFile(std::string_view value, char, BoardSettings& settings) {
+  std::string name(value.substr(value.rfind('/') + 1));
+  for (size_t at; (at = name.find("{node}")) != std::string::npos;) name.replace(at, 6, "1");
+  if (DropFileLayoutNamed(name, nullptr) == nullptr)
+    return "not a path to DOOR.SYS, DOOR32.SYS, DORINFOn.DEF or CHAIN.TXT";
+  settings.drop_file = value;
+  return std::nullopt;
+}
+
+Parsed Node(std::string_view value, char, BoardSettings& settings) {
+  settings.node = Number(value, 0, 65535);
+  if (!settings.node) return "not a whole number from 0 to 65535";
+  return std::nullopt;
+}
+
+Parsed CountSysop(std::string_view value, char, BoardSettings& settings) {
+  if (EqualsIgnoringCase(value, "yes")) {
+    settings.count_sysop = true;
+  } else if (EqualsIgnoringCase(value, "no")) {
+    settings.count_sysop = false;
+  } else {
+    return "neither yes nor no";
+  }
+  return std::nullopt;
+}
+
+// Names a comma apart, the blanks around each dropped.
+Parsed SkipCallers(std::string_view value, char, BoardSettings& settings) {
+  settings.skip_callers.clear();  // the value in force replaces any before it
+  for (size_t start = 0; start <= value.size();) {
+    size_t end = std::min(value.find(',', start), value.size());
+    std::string_view name = TrimBlanksAndTabs(value.substr(start, end - start));
+    if (!name.empty()) settings.skip_callers.emplace_back(name);
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+Parsed MinSecurity(std::string_view value, char, BoardSettings& settings) {
+  settings.min_security = Number(value, 0, 999999999);
+  if (!settings.min_security) return "not a whole number from 0 to 999999999";
+  return std::nullopt;
+}
+
+// At least 2: with 1 the call that writes the next screen would be the
+// lucky call itself, and no caller would see it.
+Parsed LuckyEvery(std::string_view value, char, BoardSettings& settings) {
+  std::optional<int32_t> every = Number(value, 2, 1000000000);
+  if (!every) return "not a whole number of calls from 2 to 1000000000";
+  settings.lucky_every = *every;
+  return std::nullopt;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}
+
 std::optional<std::string> Present(const std::string& text) {
   return text.empty() ? std::nullopt : std::optional(text);
 }
@@ -166,7 +238,7 @@ void ReadFile(std::string_view text, BoardSettings& settings) {
 
 }  // namespace
 
-const std::array<BoardSetting, 9> kBoardSettings = {{
+const std::array<BoardSetting, 15> kBoardSettings = {{
     {kDrivePrefix, "not mapped", true, false, Drive,
      [](const BoardSettings& s, char drive) {
        const std::string* directory = s.Drive(drive);
@@ -207,6 +279,40 @@ const std::array<BoardSetting, 9> kBoardSettings = {{
      },
      "show-seconds", "a whole number of seconds from 1 to 3600",
      [](const BoardSettings& s) { return std::to_string(s.show_pause.count()); }},
+    {"VELLAMORINTH_DROP_FILE", "none", false, false, DropFile,
+     [](const BoardSettings& s, char) { return Present(s.drop_file); }, "drop-file",
+     "a path to DOOR.SYS, DOOR32.SYS, DORINFOn.DEF or CHAIN.TXT, {node} for the node",
+     [](const BoardSettings& s) { return s.drop_file; }},
+    // Each node's own: the wrapper passes it, no file sets it for all.
+    {"VELLAMORINTH_NODE", "none", false, true, Node,
+     [](const BoardSettings& s, char) {
+       return s.node ? std::optional(std::to_string(*s.node)) : std::nullopt;
+     }},
+    {"VELLAMORINTH_COUNT_SYSOP", "no", false, false, CountSysop,
+     [](const BoardSettings& s, char) {
+       return std::optional<std::string>(s.count_sysop ? "yes" : "no");
+     },
+     "count-sysop", "yes or no",
+     [](const BoardSettings& s) { return std::string(s.count_sysop ? "yes" : "no"); }},
+    {"VELLAMORINTH_SKIP_CALLERS", "none", false, false, SkipCallers,
+     [](const BoardSettings& s, char) { return Present(Joined(s.skip_callers)); }, "skip-callers",
+     "names a comma apart", [](const BoardSettings& s) { return Joined(s.skip_callers); }},
+    {"VELLAMORINTH_MIN_SECURITY", "none", false, true, MinSecurity,
+     [](const BoardSettings& s, char) {
+       return s.min_security ? std::optional(std::to_string(*s.min_security)) : std::nullopt;
+     },
+     "min-security", "a whole number from 0 to 999999999",
+     [](const BoardSettings& s) {
+       return s.min_security ? std::to_string(*s.min_security) : std::string();
+     }},
+    {"VELLAMORINTH_LUCKY_EVERY", "never", false, true, LuckyEvery,
+     [](const BoardSettings& s, char) {
+       return s.lucky_every > 0 ? std::optional(std::to_string(s.lucky_every)) : std::nullopt;
+     },
+     "lucky-every", "a whole number of calls from 2 to 1000000000",
+     [](const BoardSettings& s) {
+       return s.lucky_every > 0 ? std::to_string(s.lucky_every) : std::string();
+     }},
 }};
 
 void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings) {

@@ -1,6 +1,7 @@
 // The board's own settings, the ones the record does not hold: where the DOS
 // drives are, the event log, how long a run waits for a lock, the terminal's
-// character set and the display file's format; their table, their parsing
+// character set, the display file's format, the drop file that names the
+// caller, whose calls count and how the lucky call moves on; their table, their parsing
 // and what was wrong with them. They come from the environment and, for each
 // the environment leaves unset, from vellamorinth.conf in the record's
 // directory (NAME=value lines under the variables' names, # comments), so the
@@ -62,7 +63,13 @@ struct BoardSettings {
   std::string display_extension;  // empty: the format's own on the board
   BoardFamily board = BoardFamily::kGeneric;
   ShowWay show = ShowWay::kFile;
-  std::chrono::seconds show_pause{60};  // the longest the door's screen waits for a key
+  std::chrono::seconds show_pause{60};    // the longest the door's screen waits for a key
+  std::string drop_file;                  // empty: the caller is not read
+  std::vector<std::string> skip_callers;  // names whose calls do not count
+  std::optional<int32_t> node;            // the line's number, for the drop file's {node}
+  std::optional<int32_t> min_security;    // calls below it do not count
+  int32_t lucky_every = 0;                // the lucky call's run moves LuckyCall on by it; 0: never
+  bool count_sysop = false;               // the record's sysop's own calls count too
 
   std::vector<GivenSetting> given;  // in the order they were read
   // Names that are no setting's, lines that are not NAME=value, a file that
@@ -94,7 +101,7 @@ struct BoardSetting {
   std::string_view takes = {};    // "one to eight letters or digits"
   std::string (*value)(const BoardSettings& settings) = nullptr;
 };
-extern const std::array<BoardSetting, 9> kBoardSettings;
+extern const std::array<BoardSetting, 15> kBoardSettings;
 
 // Every value ignored, and every problem besides: one sentence each, for
 // the log and for check.

@@ -12,10 +12,8 @@
 #include "text/escape.h"
 
 namespace vella::host {
-namespace {
 
-// 2025-06-01T14:03:07+02:00
-std::string TimeStamp(time_t when) {
+std::string LocalTimeStamp(time_t when) {
   tm local{};
   char text[40];
   if (localtime_r(&when, &local) == nullptr ||
@@ -29,10 +27,8 @@ std::string TimeStamp(time_t when) {
   return stamp;
 }
 
-}  // namespace
-
 std::string EventLine(std::string_view event, time_t when, pid_t pid) {
-  std::string line = TimeStamp(when);
+  std::string line = LocalTimeStamp(when);
   line.append(" vellamorinth[").append(std::to_string(pid)).append("]: ");
   for (char c : event) {
     auto byte = static_cast<unsigned char>(c);

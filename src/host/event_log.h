@@ -13,6 +13,10 @@
 
 namespace vella::host {
 
+// The local time as the log and the winners' history give it:
+// 2025-06-01T14:03:07+02:00.
+std::string LocalTimeStamp(time_t when);
+
 // "<local time, ISO 8601> vellamorinth[<pid>]: <event>" and a newline. Every
 // byte of `event` outside printable ASCII (a newline in a record's text, a C1
 // control, any code page 437 letter) is shown as \xNN, so an event is always

@@ -124,6 +124,12 @@ void ConfigFile::WriteCallCount(int32_t total_calls) {
   written_ = true;
 }
 
+void ConfigFile::WriteCallCount(int32_t total_calls, int32_t lucky_call) {
+  if (!have_record_) Fail("the record's count written before the record was read");
+  EncodeLuckyCall(read_, lucky_call);
+  WriteCallCount(total_calls);
+}
+
 void ConfigFile::Sync() {
   if (!written_) return;
   file_.Sync(kWhat);

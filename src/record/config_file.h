@@ -55,6 +55,9 @@ class ConfigFile {
   // The call count into record 1 as last read, the rest of it as it was: a
   // counted call changes nothing else.
   void WriteCallCount(int32_t total_calls);
+  // The same with the lucky call moved on: the lucky call's own update when
+  // the board sets the next one itself.
+  void WriteCallCount(int32_t total_calls, int32_t lucky_call);
   // Puts what was written on disk, the lock held on.
   void Sync();
   // Puts what was written on disk and closes, letting go of the lock.

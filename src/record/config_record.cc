@@ -61,6 +61,10 @@ void EncodeTotalCalls(RecordBytes& bytes, int32_t total_calls) {
   PutInt32(bytes, kTotalCallsOffset, total_calls);
 }
 
+void EncodeLuckyCall(RecordBytes& bytes, int32_t lucky_call) {
+  PutInt32(bytes, kLuckyCallOffset, lucky_call);
+}
+
 // Every counted run decodes the record: the rows are unrolled at compile
 // time, so each copy has its width and its place known.
 template <size_t I = 0>

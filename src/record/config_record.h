@@ -180,6 +180,8 @@ ConfigRecord DecodeRecord(std::span<const uint8_t, kRecordSize> bytes);
 void DecodeRecord(std::span<const uint8_t, kRecordSize> bytes, ConfigRecord& record);
 // The call count alone, written into a record's bytes; every other byte stays.
 void EncodeTotalCalls(RecordBytes& bytes, int32_t total_calls);
+// The lucky call alone, likewise.
+void EncodeLuckyCall(RecordBytes& bytes, int32_t lucky_call);
 
 // The record of the run, all zero bytes until it is read or set up.
 extern ConfigRecord Config;

@@ -5,6 +5,7 @@
 #ifndef VELLA_RECORD_CYCLE_H_
 #define VELLA_RECORD_CYCLE_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -16,14 +17,21 @@ namespace vella {
 // the sysop, who finds the failure in the log, has them to mend its cause.
 inline constexpr uint32_t kCleanUpCalls = 20;
 
-// What the counted call numbered `call` (the count after it) does.
+// What the counted call numbered `call` (the count after it) does. Where the
+// board moves the lucky call on by `lucky_every` calls (0: it does not),
+// the calls after the lucky call before clean up too, but never from the
+// next writing call on, whose new screen is the same file.
 enum class CallDuty { kNone, kWriteScreen, kRemoveScreen, kCleanUp };
 
-constexpr CallDuty DutyOfCall(int32_t call, int32_t lucky_call) {
+constexpr CallDuty DutyOfCall(int32_t call, int32_t lucky_call, int32_t lucky_every = 0) {
   if (call == WrappingAdd(lucky_call, -1)) return CallDuty::kWriteScreen;
   if (call == lucky_call) return CallDuty::kRemoveScreen;
   uint32_t past = static_cast<uint32_t>(call) - static_cast<uint32_t>(lucky_call);
-  return past >= 1 && past <= kCleanUpCalls ? CallDuty::kCleanUp : CallDuty::kNone;
+  if (past >= 1 && past <= kCleanUpCalls) return CallDuty::kCleanUp;
+  if (lucky_every < 2) return CallDuty::kNone;
+  past += static_cast<uint32_t>(lucky_every);  // since the lucky call before
+  uint32_t last = std::min(kCleanUpCalls, static_cast<uint32_t>(lucky_every) - 2);
+  return past >= 1 && past <= last ? CallDuty::kCleanUp : CallDuty::kNone;
 }
 
 // Where a record's count stands, before its next call.

@@ -51,5 +51,30 @@ TEST(CycleTest, CountsTheCallsToGoTheseCallsIncluded) {
   EXPECT_EQ(CycleOf(record).calls_until_lucky_call, 1);
 }
 
+// A screen left up is looked for on the calls after the lucky one; where the
+// board moved the lucky call on, after the one before it, but never on or
+// after the next writer's call, whose screen is the same file.
+TEST(CycleTest, TheCallsThatCleanUpWhereTheBoardMovesTheLuckyCallOn) {
+  struct Case {
+    int32_t total;
+    int32_t lucky;
+    int32_t every;
+    bool looks;
+  } cases[] = {
+      {100, 100, 0, false},    {101, 100, 0, true},
+      {120, 100, 0, true},     {121, 100, 0, false},
+      {99, 100, 0, false},     {101, 105, 5, true},
+      {103, 105, 5, true},     {104, 105, 5, false},
+      {100, 105, 5, false},    {101, 1100, 1000, true},
+      {120, 1100, 1000, true}, {121, 1100, 1000, false},
+      {101, 102, 2, false},    {2147483646, -2147483647, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.total) + " of " + std::to_string(c.lucky) + " every " +
+                 std::to_string(c.every));
+    EXPECT_EQ(DutyOfCall(c.total, c.lucky, c.every) == CallDuty::kCleanUp, c.looks);
+  }
+}
+
 }  // namespace
 }  // namespace vella

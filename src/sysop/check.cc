@@ -14,6 +14,7 @@
 #include "console/command.h"
 #include "host/board_family.h"
 #include "host/dos_path.h"
+#include "host/drop_file.h"
 #include "host/entry_lookup.h"
 #include "host/event_log.h"
 #include "host/failure.h"
@@ -426,6 +427,49 @@ void CheckDisplayForm(const ConfigRecord& record, const host::BoardSettings& boa
   }
 }
 
+// What a run would take from the drop file the board names, as it is now;
+// and how the board moves the lucky call on.
+void CheckCaller(const host::BoardSettings& settings, const ConfigRecord* record,
+                 std::vector<Finding>& findings) {
+  if (settings.lucky_every > 0)
+    findings.push_back(Ok("each lucky call moves the lucky call on " +
+                          std::to_string(settings.lucky_every) +
+                          " calls (VELLAMORINTH_LUCKY_EVERY): a prize every " +
+                          std::to_string(settings.lucky_every) + " calls"));
+  if (settings.drop_file.empty()) {
+    if (!settings.skip_callers.empty() || settings.min_security)
+      findings.push_back(
+          Warning("VELLAMORINTH_SKIP_CALLERS or VELLAMORINTH_MIN_SECURITY is set, but no "
+                  "VELLAMORINTH_DROP_FILE: without the caller every call counts",
+                  "set VELLAMORINTH_DROP_FILE to the drop file the board writes"));
+    return;
+  }
+  host::DropFileReading reading = host::ReadDropFile(settings);
+  if (reading.path.empty()) {  // {node} without a node: each node's wrapper gives its own
+    findings.push_back(Ok(VisibleHost(reading.problem) +
+                          " here: VELLAMORINTH_NODE=N vellamorinth-sysop check reads node N's"));
+    return;
+  }
+  if (reading.missing) {
+    findings.push_back(Ok("the drop file " + VisibleHost(reading.path) +
+                          " is not there now: the board writes it for each call"));
+    return;
+  }
+  if (!reading.caller) {
+    findings.push_back(
+        Warning(VisibleHost(reading.problem), "a run counts such a call without its caller"));
+    return;
+  }
+  const host::Caller& caller = *reading.caller;
+  std::string taken = "the drop file " + VisibleHost(reading.path) + " names caller " +
+                      host::CallerText(caller) + ", security level " +
+                      std::to_string(caller.security);
+  std::optional<std::string> why =
+      record ? host::WhyNotCounted(caller, record->SysopName.Text(), settings) : std::nullopt;
+  findings.push_back(Ok(taken + (why ? "; a run would not count the call: " + *why
+                                     : "; a run would count the call")));
+}
+
 std::string ShownWords(const std::vector<std::string>& paths) {
   if (paths.empty()) return "no file of the screen";
   if (paths.size() == 1) return VisibleHost(paths[0]);
@@ -554,6 +598,11 @@ constexpr Check kChecks[] = {
      true,
      [](const Board& board, std::vector<Finding>& findings) {
        CheckFields(board.read->record, findings);
+     }},
+    {"the drop file, when one is set, names a caller, and whether a run would count the call",
+     false,
+     [](const Board& board, std::vector<Finding>& findings) {
+       CheckCaller(board.settings, board.read ? &board.read->record : nullptr, findings);
      }},
     {"every board setting is known and valid", false,
      [](const Board& board, std::vector<Finding>& findings) {

@@ -106,11 +106,12 @@ std::string ShowHelp() {
       "name and as this machine's path (the mapping a counted run uses, with\n"
       "VELLAMORINTH_DRIVE_X), whether it exists now, where the count stands (how\n"
       "many calls until the one that writes the winning screen and until the lucky\n"
-      "call), the six bottom lines, and the board's settings, each with where it\n"
-      "came from (the environment, a line of vellamorinth.conf, the default). Texts\n"
-      "are shown as the runs use them, without the blanks and NUL bytes that pad\n"
-      "them; code page 437 in the terminal's characters, control bytes as control\n"
-      "pictures (NUL as \xE2\x90\x80).\n"
+      "call, and how far each lucky call moves it on where the board sets it), the\n"
+      "last winner in the winners' history, the six bottom lines, and the board's\n"
+      "settings, each with where it came from (the environment, a line of\n"
+      "vellamorinth.conf, the default). Texts are shown as the runs use them,\n"
+      "without the blanks and NUL bytes that pad them; code page 437 in the\n"
+      "terminal's characters, control bytes as control pictures (NUL as \xE2\x90\x80).\n"
       "\n";
   Flow(text, "--json prints one JSON object with the keys record_file, " +
                  FieldNames(Any,
@@ -124,9 +125,11 @@ std::string ShowHelp() {
                  "display_file_problem says why), display_file_exists, state (counting, "
                  "screen_due: the next call writes the winning screen, screen_up, or "
                  "lucky_call_passed), calls_until_winning_screen and calls_until_lucky_call "
-                 "(null where they do not apply), board_settings (by name: value, source, "
-                 "line, problem) and board_settings_problems. A text is null when it was never "
-                 "set (zero bytes).");
+                 "(null where they do not apply), lucky_every (the calls each lucky call moves "
+                 "the lucky call on by, null when it does not), last_winner (the newest line of "
+                 "the winners' history, as winners --json gives it, or null), board_settings (by "
+                 "name: value, source, line, problem) and board_settings_problems. A text is "
+                 "null when it was never set (zero bytes).");
   text += "\n\nExit status 1 when there is no record; nothing is created.\n";
   return text;
 }

@@ -11,6 +11,7 @@
 #include "screen/kept_screen.h"
 #include "sysop/board_listing.h"
 #include "sysop/file_system_report.h"
+#include "sysop/winners_view.h"
 #include "text/blanks.h"
 #include "text/escape.h"
 
@@ -52,6 +53,12 @@ std::string Calls(int64_t count) {
 }
 
 std::string Quoted(std::string_view text) { return std::string("\"") + std::string(text) + "\""; }
+
+// The history's newest line; none without one.
+std::optional<Winner> LastWinner(const WinnersRead& read) {
+  if (!read.winners || read.winners->empty()) return std::nullopt;
+  return read.winners->back();
+}
 
 }  // namespace
 
@@ -134,6 +141,17 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file,
                                    " (the board's own, until the lucky call puts it back)");
   if (kept.empty()) out += Line("Kept screen", "none");
   out += Line("Cycle", CycleInWords(record));
+  if (board.lucky_every > 0)
+    out += Line("Next lucky call", "each lucky call moves it on " + Calls(board.lucky_every) +
+                                       " (VELLAMORINTH_LUCKY_EVERY)");
+  WinnersRead winners = ReadWinnersHere();
+  if (std::optional<Winner> last = LastWinner(winners)) {
+    out += Line("Last winner", WinnerText(*last));
+  } else if (!winners.problem.empty()) {
+    out += Line("Last winner", "unknown: " + VisibleHost(winners.problem));
+  } else if (!board.drop_file.empty()) {
+    out += Line("Last winner", "none recorded yet");
+  }
   // Rows of several, each under its number.
   for (const RecordField& field : kRecordFields) {
     if (field.count == 1) continue;
@@ -174,6 +192,10 @@ std::string ShowJson(const ConfigRecord& record, const std::string& record_file,
   out += key("state") + Quoted(CycleStateName(cycle.state)) + ",\n";
   out += key("calls_until_winning_screen") + number(cycle.calls_until_winning_screen) + ",\n";
   out += key("calls_until_lucky_call") + number(cycle.calls_until_lucky_call) + ",\n";
+  out += key("lucky_every") +
+         (board.lucky_every > 0 ? std::to_string(board.lucky_every) : std::string("null")) + ",\n";
+  std::optional<Winner> last = LastWinner(ReadWinnersHere());
+  out += key("last_winner") + (last ? WinnerJson(*last) : "null") + ",\n";
   return out + BoardSettingsJson(board) + "}\n";
 }
 

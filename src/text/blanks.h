@@ -18,6 +18,14 @@ constexpr std::string_view TrimBlanks(std::string_view text) {
   return text.empty() ? text : text.substr(text.find_first_not_of(' '));
 }
 
+// Spaces and tabs around a name, as a board's drop file or a list of names
+// in a setting pads it.
+constexpr std::string_view TrimBlanksAndTabs(std::string_view text) {
+  size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
 // A fixed-width field's text as the companion gives it: the trailing blanks
 // and NULs that pad it go; none for a field of NUL bytes alone, which was
 // never set (a fresh or short record).

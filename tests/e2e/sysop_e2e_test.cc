@@ -136,10 +136,12 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
       "  \"state\": \"counting\",\n"
       "  \"calls_until_winning_screen\": 9,\n"
       "  \"calls_until_lucky_call\": 10,\n"
+      "  \"lucky_every\": null,\n"
+      "  \"last_winner\": null,\n"
       "  \"board_settings\": {\n";
   ASSERT_EQ(run.output.substr(0, expected.size()), expected);
   const std::string tail =
-      "    \"VELLAMORINTH_SHOW_SECONDS\": {\"value\": 60, \"source\": "
+      "    \"VELLAMORINTH_LUCKY_EVERY\": {\"value\": null, \"source\": "
       "\"default\", \"line\": null, \"problem\": null}\n"
       "  },\n"
       "  \"board_settings_problems\": []\n"
@@ -204,7 +206,13 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
                              "  VELLAMORINTH_DISPLAY_EXTENSION  the format's own (default)\n"
                              "  VELLAMORINTH_BOARD              generic (default)\n"
                              "  VELLAMORINTH_SHOW               file (default)\n"
-                             "  VELLAMORINTH_SHOW_SECONDS       60 (default)\n");
+                             "  VELLAMORINTH_SHOW_SECONDS       60 (default)\n"
+                             "  VELLAMORINTH_DROP_FILE          none (default)\n"
+                             "  VELLAMORINTH_NODE               none (default)\n"
+                             "  VELLAMORINTH_COUNT_SYSOP        no (default)\n"
+                             "  VELLAMORINTH_SKIP_CALLERS       none (default)\n"
+                             "  VELLAMORINTH_MIN_SECURITY       none (default)\n"
+                             "  VELLAMORINTH_LUCKY_EVERY        never (default)\n");
   // set's help names every setting and the widths of the texts, as the
   // catalogue and the record's rows have them, in lines of at most 77.
   std::string set_help = Sysop({"help", "set"}).output;
@@ -784,13 +792,19 @@ TEST_F(SysopTest, EverySettingIsSetShownGotAndOffered) {
                                               : field.names_file               ? "NEWNAME"
                                                                                : "NEW TEXT");
   }
+  // A value each board setting takes, by the kind of value it takes.
+  auto taken = [](const host::BoardSetting& setting) -> std::string {
+    if (setting.name.ends_with("FORMAT")) return "plain";
+    if (setting.name.ends_with("BOARD")) return "wwiv";
+    if (setting.name.ends_with("SHOW")) return "both";
+    if (setting.name.ends_with("SECONDS")) return "45";
+    if (setting.name.ends_with("DROP_FILE")) return "/bbs/node{node}/DOOR.SYS";
+    if (setting.name.ends_with("COUNT_SYSOP")) return "yes";
+    if (setting.number) return "4321";
+    return "TXT";
+  };
   for (const host::BoardSetting& setting : host::kBoardSettings) {
-    if (!setting.setting.empty())
-      settings.emplace_back(setting.setting, setting.name.ends_with("FORMAT")    ? "plain"
-                                             : setting.name.ends_with("BOARD")   ? "wwiv"
-                                             : setting.name.ends_with("SHOW")    ? "both"
-                                             : setting.name.ends_with("SECONDS") ? "45"
-                                                                                 : "TXT");
+    if (!setting.setting.empty()) settings.emplace_back(setting.setting, taken(setting));
   }
   for (const auto& [name, value] : settings) {
     SCOPED_TRACE(name);
@@ -834,7 +848,7 @@ TEST_F(SysopTest, UnknownNamesAndANewRecordAreSaid) {
       {{"set", "display-formt=ansi"},
        "no setting is named display-formt; did you mean display-format?\n"},
       {{"get", "bottom-line"}, "did you mean bottom-line-1, bottom-line-2, "},
-      {{"get", "lucky"}, "did you mean lucky-call?\n"},
+      {{"get", "lucky"}, "did you mean lucky-call, lucky-every?\n"},
       {{"get", "frobnicate"},
        "no setting is named frobnicate; the settings are " + sysop::CatalogueNames() + "\n"},
   };
