@@ -76,7 +76,13 @@ std::optional<std::string> ExpectedName(std::string_view directory, std::string_
   // extension.
   if (dir.empty() || base.empty() || base.find_first_of("*?\\/:.") != std::string::npos) return {};
   if (dir.back() != '\\') dir += '\\';
-  return dir + base + ".BBS";
+  // No board set: the extension in lower case when the hello name's letters
+  // all are.
+  bool letters = std::any_of(base.begin(), base.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+  bool upper = std::any_of(base.begin(), base.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return dir + base + (letters && !upper ? ".bbs" : ".BBS");
 }
 
 // The components the host path must hold after its base, or nothing when
@@ -123,7 +129,7 @@ void CheckHostPath(const std::string& name) {
     return;
   }
   Check(path.has_value());
-  // The last component is never "." or "..": it ends in ".BBS".
+  // The last component is never "." or "..": it ends in ".BBS" or ".bbs".
   Check(!expected->empty());
   Check(path->starts_with(base));
   std::vector<std::string> got =

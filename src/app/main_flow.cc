@@ -21,7 +21,11 @@ namespace vella {
 namespace {
 
 void CountCall() {
-  ClearScreen();
+  // Run as a door on the caller's terminal, only the lucky call shows
+  // anything: every other leaves the caller's screen as it found it.
+  host::ShowWay show = host::Board().show;
+  bool door = show == host::ShowWay::kDoor;
+  if (!door) ClearScreen();
   ConfigFile file = ConfigFile::OpenForUpdate();
   file.Read(Config);
   Config.TotalCalls = WrappingAdd(Config.TotalCalls, 1);
@@ -29,22 +33,22 @@ void CountCall() {
   const CallDuty duty = DutyOfCall(Config.TotalCalls, Config.LuckyCall);
   // A removal is decided and done under the lock, against the count just
   // saved: no run takes down a screen that its record no longer calls for.
-  const bool removes = duty == CallDuty::kRemoveScreen || duty == CallDuty::kCleanUp;
+  const bool removes = (duty == CallDuty::kRemoveScreen && !door) || duty == CallDuty::kCleanUp;
   if (removes) {
     file.Sync();
   } else {
     file.Close();
   }
-  SetColor(11, 0);
+  if (!door) SetColor(11, 0);
   // A signal from outside that came while the record was being saved ends
   // the run now that the record is on disk, and once the display file it
   // calls for is written or removed (the writer's pause ends at once).
   switch (duty) {
     case CallDuty::kWriteScreen:
-      MakeWinningScreen();
+      if (!door) MakeWinningScreen();
       break;
     case CallDuty::kRemoveScreen:
-      RemoveWinningScreen();
+      if (!door) RemoveWinningScreen();
       break;
     case CallDuty::kCleanUp:
       RemoveWinningScreenLeftUp();  // the lucky call's removal failed, or it was killed
@@ -53,6 +57,9 @@ void CountCall() {
       break;
   }
   if (removes) file.Close();
+  // Drawn with the record free: the lucky caller's key wait holds up no
+  // other line's call.
+  if (duty == CallDuty::kRemoveScreen && show != host::ShowWay::kFile) ShowWinningScreen();
   host::ThrowIfTerminated();
 }
 

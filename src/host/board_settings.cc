@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "host/board_family.h"
 #include "host/failure.h"
 #include "host/file.h"
 #include "host/letter_case.h"
 #include "host/setting_lines.h"
+#include "text/word_list.h"
 
 namespace vella::host {
 namespace {
@@ -26,17 +28,54 @@ Parsed Log(std::string_view value, char, BoardSettings& settings) {
   return std::nullopt;
 }
 
-Parsed LockSeconds(std::string_view value, char, BoardSettings& settings) {
+// Whole seconds from 1 to 3600; none for anything else.
+std::optional<std::chrono::seconds> Seconds(std::string_view value) {
   int seconds = 0;
   for (char c : value) {
-    if (c < '0' || c > '9' || seconds > 3600) {
-      seconds = 0;
-      break;
-    }
+    if (c < '0' || c > '9' || seconds > 3600) return std::nullopt;
     seconds = seconds * 10 + (c - '0');
   }
-  if (seconds < 1 || seconds > 3600) return "not a whole number of seconds from 1 to 3600";
-  settings.lock_limit = std::chrono::seconds(seconds);
+  if (seconds < 1 || seconds > 3600) return std::nullopt;
+  return std::chrono::seconds(seconds);
+}
+
+constexpr char kNotSeconds[] = "not a whole number of seconds from 1 to 3600";
+
+Parsed LockSeconds(std::string_view value, char, BoardSettings& settings) {
+  std::optional<std::chrono::seconds> seconds = Seconds(value);
+  if (!seconds) return kNotSeconds;
+  settings.lock_limit = *seconds;
+  return std::nullopt;
+}
+
+Parsed ShowSeconds(std::string_view value, char, BoardSettings& settings) {
+  std::optional<std::chrono::seconds> seconds = Seconds(value);
+  if (!seconds) return kNotSeconds;
+  settings.show_pause = *seconds;
+  return std::nullopt;
+}
+
+constexpr std::string_view kShowWays[] = {"file", "door", "both"};
+
+Parsed Show(std::string_view value, char, BoardSettings& settings) {
+  for (size_t i = 0; i < std::size(kShowWays); ++i) {
+    if (EqualsIgnoringCase(value, kShowWays[i])) {
+      settings.show = static_cast<ShowWay>(i);
+      return std::nullopt;
+    }
+  }
+  return "not one of file, door and both";
+}
+
+Parsed BoardName(std::string_view value, char, BoardSettings& settings) {
+  std::optional<BoardFamily> family = BoardFamilyNamed(value);
+  if (!family) {
+    std::vector<std::string_view> names;
+    for (const BoardFamilyRow& row : kBoardFamilies) names.push_back(row.name);
+    return "not one of " + WordList(std::span<const std::string_view>(names));
+  }
+  settings.board = *family;
+  if (!settings.display_format_given) settings.display_format = FamilyRow(*family).format;
   return std::nullopt;
 }
 
@@ -50,13 +89,14 @@ Parsed Format(std::string_view value, char, BoardSettings& settings) {
   std::optional<DisplayFormat> format = DisplayFormatNamed(value);
   if (!format) return "not one of " + DisplayFormatNames(" and ");
   settings.display_format = *format;
+  settings.display_format_given = true;
   return std::nullopt;
 }
 
 Parsed Extension(std::string_view value, char, BoardSettings& settings) {
-  bool good = value.size() == 3;
+  bool good = !value.empty() && value.size() <= 8;
   for (char c : value) good = good && (IsLetterAtoZ(c) || (c >= '0' && c <= '9'));
-  if (!good) return "not three letters or digits";
+  if (!good) return "not one to eight letters or digits";
   settings.display_extension = value;
   return std::nullopt;
 }
@@ -126,7 +166,7 @@ void ReadFile(std::string_view text, BoardSettings& settings) {
 
 }  // namespace
 
-const std::array<BoardSetting, 6> kBoardSettings = {{
+const std::array<BoardSetting, 9> kBoardSettings = {{
     {kDrivePrefix, "not mapped", true, false, Drive,
      [](const BoardSettings& s, char drive) {
        const std::string* directory = s.Drive(drive);
@@ -142,7 +182,7 @@ const std::array<BoardSetting, 6> kBoardSettings = {{
      [](const BoardSettings& s, char) {
        return s.charset ? std::optional(std::string(CharsetName(*s.charset))) : std::nullopt;
      }},
-    {"VELLAMORINTH_DISPLAY_FORMAT", "at", false, false, Format,
+    {"VELLAMORINTH_DISPLAY_FORMAT", "the board's own", false, false, Format,
      [](const BoardSettings& s, char) {
        return std::optional(std::string(DisplayFormatName(s.display_format)));
      },
@@ -150,7 +190,23 @@ const std::array<BoardSetting, 6> kBoardSettings = {{
      [](const BoardSettings& s) { return std::string(DisplayFormatName(s.display_format)); }},
     {"VELLAMORINTH_DISPLAY_EXTENSION", "the format's own", false, false, Extension,
      [](const BoardSettings& s, char) { return Present(s.display_extension); }, "display-extension",
-     "three letters or digits", DisplayExtension},
+     "one to eight letters or digits", DisplayExtension},
+    {"VELLAMORINTH_BOARD", "generic", false, false, BoardName,
+     [](const BoardSettings& s, char) {
+       return std::optional(std::string(FamilyRow(s.board).name));
+     },
+     "board", kBoardFamilyChoices,
+     [](const BoardSettings& s) { return std::string(FamilyRow(s.board).name); }},
+    {"VELLAMORINTH_SHOW", "file", false, false, Show,
+     [](const BoardSettings& s, char) { return std::optional(std::string(ShowWayName(s.show))); },
+     "show", "file, door or both",
+     [](const BoardSettings& s) { return std::string(ShowWayName(s.show)); }},
+    {"VELLAMORINTH_SHOW_SECONDS", "60", false, true, ShowSeconds,
+     [](const BoardSettings& s, char) {
+       return std::optional(std::to_string(s.show_pause.count()));
+     },
+     "show-seconds", "a whole number of seconds from 1 to 3600",
+     [](const BoardSettings& s) { return std::to_string(s.show_pause.count()); }},
 }};
 
 void TakeEnvironmentEntry(std::string_view entry, BoardSettings& settings) {
@@ -224,7 +280,9 @@ std::string_view SettingsFileLineName(std::string_view line) {
 
 std::string DisplayExtension(const BoardSettings& settings) {
   if (!settings.display_extension.empty()) return settings.display_extension;
-  return std::string(DisplayFormatExtension(settings.display_format));
+  return std::string(FamilyExtension(FamilyRow(settings.board), settings.display_format));
 }
+
+std::string_view ShowWayName(ShowWay way) { return kShowWays[static_cast<size_t>(way)]; }
 
 }  // namespace vella::host

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/board_family.h"
 #include "host/display_format.h"
 #include "host/file.h"
 #include "host/terminal_profile.h"
@@ -24,6 +25,10 @@
 namespace vella::host {
 
 inline constexpr char kBoardSettingsFile[] = "vellamorinth.conf";
+
+// Where the winning screen is shown: in the display file, on the lucky
+// caller's own terminal by the run, or both.
+enum class ShowWay { kFile, kDoor, kBoth };
 
 // Where a setting's value came from.
 struct SettingSource {
@@ -51,9 +56,13 @@ struct BoardSettings {
   std::vector<std::pair<char, std::string>> drives;
   std::string log;  // empty: nothing is logged
   std::chrono::seconds lock_limit{30};
-  std::optional<Charset> charset;  // none: the locale's
-  DisplayFormat display_format = DisplayFormat::kAt;
-  std::string display_extension;  // empty: the format's own
+  std::optional<Charset> charset;                     // none: the locale's
+  DisplayFormat display_format = DisplayFormat::kAt;  // the board's own unless given
+  bool display_format_given = false;
+  std::string display_extension;  // empty: the format's own on the board
+  BoardFamily board = BoardFamily::kGeneric;
+  ShowWay show = ShowWay::kFile;
+  std::chrono::seconds show_pause{60};  // the longest the door's screen waits for a key
 
   std::vector<GivenSetting> given;  // in the order they were read
   // Names that are no setting's, lines that are not NAME=value, a file that
@@ -82,10 +91,10 @@ struct BoardSetting {
   // None where the default names no value.
   std::optional<std::string> (*in_use)(const BoardSettings& settings, char drive);
   std::string_view setting = {};  // empty: not the companion's to set
-  std::string_view takes = {};    // "three letters or digits"
+  std::string_view takes = {};    // "one to eight letters or digits"
   std::string (*value)(const BoardSettings& settings) = nullptr;
 };
-extern const std::array<BoardSetting, 6> kBoardSettings;
+extern const std::array<BoardSetting, 9> kBoardSettings;
 
 // Every value ignored, and every problem besides: one sentence each, for
 // the log and for check.
@@ -102,8 +111,11 @@ void TakeSettingsFile(OpenOutcome outcome, const File& file, const char* path,
 // that is not NAME=value.
 std::string_view SettingsFileLineName(std::string_view line);
 
-// The extension the display file takes: the one set, or the format's own.
+// The extension the display file takes: the one set, or the format's own on
+// the board set (before the board's letter case).
 std::string DisplayExtension(const BoardSettings& settings);
+// The name VELLAMORINTH_SHOW gives `way`.
+std::string_view ShowWayName(ShowWay way);
 
 }  // namespace vella::host
 

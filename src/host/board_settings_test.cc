@@ -61,22 +61,36 @@ TEST(BoardSettingsTest, TheEnvironmentWinsOverTheFileLineByLine) {
 TEST(BoardSettingsTest, ABadValueIsReportedAndTheDefaultUsed) {
   struct Case {
     std::string entry;
-    std::string problem;  // empty: taken
+    std::string problem;    // empty: taken
+    std::string used = "";  // what the refusal says is used instead
   };
   const Case cases[] = {
       {"VELLAMORINTH_LOCK_SECONDS=1", ""},
       {"VELLAMORINTH_LOCK_SECONDS=3600", ""},
-      {"VELLAMORINTH_LOCK_SECONDS=0", "not a whole number of seconds from 1 to 3600"},
-      {"VELLAMORINTH_LOCK_SECONDS=3601", "not a whole number of seconds from 1 to 3600"},
-      {"VELLAMORINTH_LOCK_SECONDS=99999999999", "not a whole number of seconds from 1 to 3600"},
-      {"VELLAMORINTH_LOCK_SECONDS=-5", "not a whole number of seconds from 1 to 3600"},
-      {"VELLAMORINTH_LOCK_SECONDS=2.5", "not a whole number of seconds from 1 to 3600"},
-      {"VELLAMORINTH_CHARSET=klingon", "not one of utf-8, latin1, latin9, ascii and cp437"},
-      {"VELLAMORINTH_DISPLAY_FORMAT=pcx", "not one of at, ansi, ctrl-a and plain"},
+      {"VELLAMORINTH_LOCK_SECONDS=0", "not a whole number of seconds from 1 to 3600", "30"},
+      {"VELLAMORINTH_LOCK_SECONDS=3601", "not a whole number of seconds from 1 to 3600", "30"},
+      {"VELLAMORINTH_LOCK_SECONDS=99999999999", "not a whole number of seconds from 1 to 3600",
+       "30"},
+      {"VELLAMORINTH_LOCK_SECONDS=-5", "not a whole number of seconds from 1 to 3600", "30"},
+      {"VELLAMORINTH_LOCK_SECONDS=2.5", "not a whole number of seconds from 1 to 3600", "30"},
+      {"VELLAMORINTH_CHARSET=klingon", "not one of utf-8, latin1, latin9, ascii and cp437",
+       "the locale's"},
+      {"VELLAMORINTH_DISPLAY_FORMAT=pcx", "not one of at, ansi, ctrl-a and plain",
+       "the board's own"},
       {"VELLAMORINTH_DISPLAY_FORMAT=ctrl-a", ""},
-      {"VELLAMORINTH_DISPLAY_EXTENSION=AN", "not three letters or digits"},
-      {"VELLAMORINTH_DISPLAY_EXTENSION=A.S", "not three letters or digits"},
+      {"VELLAMORINTH_DISPLAY_EXTENSION=utf8ansii", "not one to eight letters or digits",
+       "the format's own"},
+      {"VELLAMORINTH_DISPLAY_EXTENSION=A.S", "not one to eight letters or digits",
+       "the format's own"},
       {"VELLAMORINTH_DISPLAY_EXTENSION=AN5", ""},
+      {"VELLAMORINTH_DISPLAY_EXTENSION=0", ""},
+      {"VELLAMORINTH_DISPLAY_EXTENSION=utf8ans", ""},
+      {"VELLAMORINTH_BOARD=pcboard",
+       "not one of generic, wildcat, synchronet, mystic, enigma and wwiv", "generic"},
+      {"VELLAMORINTH_BOARD=WWIV", ""},
+      {"VELLAMORINTH_SHOW=screen", "not one of file, door and both", "file"},
+      {"VELLAMORINTH_SHOW=Door", ""},
+      {"VELLAMORINTH_SHOW_SECONDS=0", "not a whole number of seconds from 1 to 3600", "60"},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -96,13 +110,7 @@ TEST(BoardSettingsTest, ABadValueIsReportedAndTheDefaultUsed) {
       ASSERT_EQ(SettingProblems(settings).size(), 1u);
       EXPECT_EQ(SettingProblems(settings)[0],
                 c.entry + " (" + (in_file ? "vellamorinth.conf line 1" : "environment") +
-                    ") is ignored: " + c.problem + "; " +
-                    std::string(c.entry.starts_with("VELLAMORINTH_LOCK")      ? "30"
-                                : c.entry.starts_with("VELLAMORINTH_CHARSET") ? "the locale's"
-                                : c.entry.starts_with("VELLAMORINTH_DISPLAY_FORMAT")
-                                    ? "at"
-                                    : "the format's own") +
-                    " is used");
+                    ") is ignored: " + c.problem + "; " + c.used + " is used");
       // Nothing of the refused value is used.
       BoardSettings defaults;
       EXPECT_EQ(settings.lock_limit, defaults.lock_limit);
@@ -147,6 +155,44 @@ TEST(BoardSettingsTest, AFileThatCannotBeReadIsReported) {
       std::vector<std::string>{
           "vellamorinth.conf is not a regular file; only the environment's settings are used"});
   EXPECT_TRUE(SettingProblems(Read({}, TempDir())).empty());  // none at all: nothing to say
+}
+
+}  // namespace
+}  // namespace vella::host
+
+namespace vella::host {
+namespace {
+
+TEST(BoardSettingsTest, TheBoardGivesTheFormatAndExtensionUnlessTheyAreSet) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string file;
+    DisplayFormat format;
+    std::string extension;
+  };
+  const Case cases[] = {
+      {{}, "", DisplayFormat::kAt, "BBS"},
+      {{"VELLAMORINTH_BOARD=wwiv"}, "", DisplayFormat::kAnsi, "ANS"},
+      {{"VELLAMORINTH_BOARD=synchronet"}, "", DisplayFormat::kCtrlA, "MSG"},
+      {{"VELLAMORINTH_DISPLAY_FORMAT=plain"},
+       "VELLAMORINTH_BOARD=wwiv\n",
+       DisplayFormat::kPlain,
+       "msg"},
+      {{"VELLAMORINTH_BOARD=wwiv"}, "VELLAMORINTH_DISPLAY_FORMAT=at\n", DisplayFormat::kAt, "BBS"},
+      {{"VELLAMORINTH_BOARD=enigma", "VELLAMORINTH_DISPLAY_EXTENSION=utf8ans"},
+       "",
+       DisplayFormat::kAnsi,
+       "utf8ans"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    dir.Write(kBoardSettingsFile, c.file);
+    BoardSettings settings = Read(c.environment, dir);
+    EXPECT_EQ(SettingProblems(settings), std::vector<std::string>{});
+    EXPECT_EQ(settings.display_format, c.format);
+    EXPECT_EQ(DisplayExtension(settings), c.extension);
+  }
 }
 
 }  // namespace

@@ -131,10 +131,10 @@ bool MayCreateIn(const std::string& directory) {
   return faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-std::vector<std::string> DirectoryEntries(const std::string& directory) {
+std::optional<std::vector<std::string>> DirectoryEntries(const std::string& directory) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return std::nullopt;
   std::vector<std::string> entries;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return entries;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") entries.emplace_back(name);
@@ -142,6 +142,21 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   closedir(dir);
   std::sort(entries.begin(), entries.end());
   return entries;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> Subdirectories(const std::string& directory) {
+  std::vector<std::string> found;
+  for (const std::string& name : DirectoryEntries(directory).value_or(std::vector<std::string>{})) {
+    struct stat st;
+    if (stat(JoinPath(directory, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      found.push_back(name);
+  }
+  return found;
 }
 
 }  // namespace vella::host

@@ -59,8 +59,12 @@ std::optional<std::string> RemovalRefusal(const Place& place);
 bool MayCreateIn(const std::string& directory);
 
 // The names in `directory` but "." and "..", in byte order; none when it
-// cannot be read.
-std::vector<std::string> DirectoryEntries(const std::string& directory);
+// cannot be read (missing, not a directory, no permission).
+std::optional<std::vector<std::string>> DirectoryEntries(const std::string& directory);
+// True when something (a file, a link, a directory) stands at `path`.
+bool EntryExists(const std::string& path);
+// Those of its entries that are directories (links to one included).
+std::vector<std::string> Subdirectories(const std::string& directory);
 
 }  // namespace vella::host
 

@@ -17,6 +17,15 @@ inline std::string UpperAtoZ(std::string text) {
   return text;
 }
 
+constexpr char LowerAtoZ(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline std::string LowerAtoZ(std::string text) {
+  for (char& c : text) c = LowerAtoZ(c);
+  return text;
+}
+
 // One of a to z or A to Z.
 constexpr bool IsLetterAtoZ(char c) { return UpperAtoZ(c) >= 'A' && UpperAtoZ(c) <= 'Z'; }
 

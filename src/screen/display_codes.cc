@@ -37,6 +37,9 @@ struct Spelling {
   // effect where text follows, so a run of colour tokens costs one change and
   // a colour nothing is written in costs none.
   bool every_colour = false;
+  // A NUL of the sysop's text (a bottom line never set) written as a blank:
+  // only the @-code form's bytes are fixed, NUL bytes and all.
+  bool nul_as_blank = false;
   void (*colour)(std::string& out, std::optional<uint8_t> shown, uint8_t wanted) = nullptr;
 };
 
@@ -52,7 +55,11 @@ std::string Spell(const DisplayTokens& tokens, const Spelling& spelling) {
           spelling.colour(out, shown, *wanted);
           shown = wanted;
         }
-        out += token.text;
+        if (spelling.nul_as_blank && token.kind == Kind::kSysopText) {
+          for (char c : token.text) out += c == '\0' ? ' ' : c;
+        } else {
+          out += token.text;
+        }
         break;
       case Kind::kLineEnd:
         out += kLineEnd;
@@ -170,15 +177,18 @@ DisplayTokens AsCallerSees(const DisplayTokens& tokens, DisplayFormat format) {
 std::string AnsiForm(const DisplayTokens& tokens) {
   return Spell(tokens, {.clear = "\x1b[0m\x1b[2J\x1b[1;1H",
                         .clear_resets_colour = true,
+                        .nul_as_blank = true,
                         .colour = AppendAnsiColour}) +
          "\x1b[0m";
 }
 
 std::string CtrlAForm(const DisplayTokens& tokens) {
-  return Spell(tokens, {.clear = "\x01L", .pause = "\x01P", .colour = AppendCtrlAColour});
+  return Spell(
+      tokens,
+      {.clear = "\x01L", .pause = "\x01P", .nul_as_blank = true, .colour = AppendCtrlAColour});
 }
 
-std::string PlainForm(const DisplayTokens& tokens) { return Spell(tokens, {}); }
+std::string PlainForm(const DisplayTokens& tokens) { return Spell(tokens, {.nul_as_blank = true}); }
 
 std::string AtCodeForm(const DisplayTokens& tokens) {
   return Spell(

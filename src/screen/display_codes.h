@@ -59,7 +59,8 @@ std::span<const DisplayFormatInfo> DisplayFormats();
 const DisplayFormatInfo& FormatInfo(DisplayFormat format);
 
 // The display file's bytes for `tokens` in `format`: code page 437 text,
-// CR LF line ends.
+// CR LF line ends. Outside the @-code form a NUL byte of the sysop's text is
+// written as a blank.
 std::string Encode(const DisplayTokens& tokens, DisplayFormat format);
 
 // What a caller of a board reading `format` sees: in the @-code form the

@@ -1,11 +1,15 @@
 #include "screen/display_file.h"
 
+#include <errno.h>
+
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "console/command.h"
 #include "host/board.h"
+#include "host/board_family.h"
 #include "host/dos_path.h"
 #include "host/event_log.h"
 #include "host/failure.h"
@@ -46,7 +50,8 @@ std::optional<std::string> NameOf(const ConfigRecord& record, std::string_view e
     problem = *wrong;
     return std::nullopt;
   }
-  return directory + std::string(TrimBlanks(hello)) + "." + std::string(extension);
+  return directory +
+         host::NewDisplayName(host::FamilyRow(host::Board().board), TrimBlanks(hello), extension);
 }
 
 }  // namespace
@@ -85,6 +90,27 @@ std::optional<host::Place> DisplayFilePlace(const ConfigRecord& record,
   }
 }
 
+namespace {
+
+// The screen's UTF-8 twin goes with it: only a file that holds exactly the
+// twin, never a file of the board's own of that name.
+void RemoveTwin(const ConfigRecord& record, DisplayFormat format, const Tell& tell) {
+  std::string_view twin = host::FamilyRow(host::Board().board).utf8_twin;
+  if (twin.empty()) return;
+  std::optional<host::Place> place = DisplayFilePlace(record, twin);
+  if (!place) return;
+  std::string bytes = WinningScreenTwinBytes(record, format);
+  if (host::ReadRegularFile(*place, bytes.size() + 1) != bytes) return;
+  if (host::RemoveRegularFile(*place) == host::Removal::kRefused) {
+    tell("the winning screen's UTF-8 twin: cannot remove " + place->Joined() + ": " +
+         std::strerror(errno));
+    return;
+  }
+  tell("the winning screen's UTF-8 twin removed: " + place->Joined());
+}
+
+}  // namespace
+
 void RemoveWinningScreen() {
   std::string command_line = "del " + DisplayFilePath();
   std::optional<host::Place> place = DisplayFilePlace(Config);
@@ -95,6 +121,7 @@ void RemoveWinningScreen() {
   if (place && !InterpreterName() &&
       (HasKeptScreen(*place) || HoldsAnotherScreen(*place, winning))) {
     TakeDownWinningScreen(*place, winning, Caller::kLuckyCall, "winning screen", LogCallEvent);
+    RemoveTwin(Config, host::Board().display_format, LogCallEvent);
     return;
   }
   std::string said = RunCommand(command_line);
@@ -102,6 +129,7 @@ void RemoveWinningScreen() {
                             : "winning screen removal (" + command_line + "): " + said);
   if (place)
     TakeDownWinningScreen(*place, winning, Caller::kLuckyCall, "winning screen", LogCallEvent);
+  RemoveTwin(Config, host::Board().display_format, LogCallEvent);
 }
 
 std::optional<host::Place> WinningScreenLeftUp(const ConfigRecord& record) {
@@ -121,6 +149,7 @@ void RemoveWinningScreenLeftUp() {
   TakeDownWinningScreen(*place, WinningScreenBytes(Config, host::Board().display_format),
                         Caller::kLaterCall, "winning screen left up after the lucky call",
                         LogCallEvent);
+  RemoveTwin(Config, host::Board().display_format, LogCallEvent);
 }
 
 bool TakeDownWinningScreenOf(const ConfigRecord& record, DisplayFormat format,
@@ -129,6 +158,7 @@ bool TakeDownWinningScreenOf(const ConfigRecord& record, DisplayFormat format,
   if (!place) return false;
   TakeDownWinningScreen(*place, WinningScreenBytes(record, format), Caller::kLuckyCall,
                         "winning screen", tell);
+  RemoveTwin(record, format, tell);
   return true;
 }
 

@@ -14,10 +14,10 @@
 namespace vella {
 
 // The display file's full DOS name: the trimmed display directory, a "\"
-// unless it ends in one, the trimmed hello name, "." and `extension`, letters
-// as typed. Fails (general kind) on an empty directory, and on a hello name
-// that is not one DOS base name (HelloNameProblem): such a name does not name
-// the one display file inside the display directory.
+// unless it ends in one, the trimmed hello name, "." and `extension`, in the
+// board's letter case for new names (host::NewDisplayName). Fails (general kind) on an empty
+// directory, and on a hello name that is not one DOS base name (HelloNameProblem): such a name does
+// not name the one display file inside the display directory.
 std::string DisplayFilePath(const ConfigRecord& record, std::string_view extension);
 // The name for the record of the run, with the board's extension.
 std::string DisplayFilePath();

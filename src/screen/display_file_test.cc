@@ -38,7 +38,7 @@ TEST_F(DisplayFileTest, BuildsTheNameFromTheTrimmedFields) {
       {"C:", "HELLO1", "C:\\HELLO1.BBS"},
       {"C:\\", "HELLO1", "C:\\HELLO1.BBS"},
       {"C:\\MY DISP", "HELLO1", "C:\\MY DISP\\HELLO1.BBS"},
-      {"c:\\bbs\\disp", "hello1", "c:\\bbs\\disp\\hello1.BBS"},
+      {"c:\\bbs\\disp", "hello1", "c:\\bbs\\disp\\hello1.bbs"},  // the hello name's case
       {"C:\\BBS/", "HELLO1", "C:\\BBS/\\HELLO1.BBS"},
       {"/srv/bbs/disp", "HELLO1", "/srv/bbs/disp\\HELLO1.BBS"},
       {"\tC:\\DISP\t", "HELLO1", "\tC:\\DISP\t\\HELLO1.BBS"},  // tabs are not blanks

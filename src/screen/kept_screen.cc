@@ -69,7 +69,8 @@ std::optional<KeptScreen> FindKeptScreen(std::string_view name) {
 
 std::vector<KeptScreen> KeptScreens() {
   std::vector<KeptScreen> kept;
-  for (const std::string& name : host::DirectoryEntries(kKeptDirectory)) {
+  for (const std::string& name :
+       host::DirectoryEntries(kKeptDirectory).value_or(std::vector<std::string>{})) {
     if (name.starts_with('.')) continue;  // no display file's name starts so
     try {
       if (std::optional<KeptScreen> copy = FindKeptScreen(name)) kept.push_back(*std::move(copy));

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "console/console_state.h"
+#include "console/keyboard.h"
 #include "console/output.h"
 #include "console/run_end.h"
 #include "console/wait.h"
 #include "host/board.h"
+#include "host/board_family.h"
 #include "host/dos_path.h"
 #include "host/failure.h"
+#include "host/file_state.h"
 #include "host/place.h"
 #include "host/range_lock.h"
 #include "host/replace_file.h"
@@ -22,6 +25,7 @@
 #include "screen/display_codes.h"
 #include "screen/display_file.h"
 #include "screen/kept_screen.h"
+#include "screen/token_drawing.h"
 #include "text/cp437.h"
 
 namespace vella {
@@ -251,7 +255,37 @@ std::string WinningScreenBytes(const ConfigRecord& record, DisplayFormat format)
   return Encode(WinningScreenTokens(record), format);
 }
 
+std::string WinningScreenTwinBytes(const ConfigRecord& record, DisplayFormat format) {
+  std::string out;
+  for (char c : WinningScreenBytes(record, format)) {
+    auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += c;
+    } else {
+      AppendCp437AsUtf8(out, byte);
+    }
+  }
+  return out;
+}
+
 namespace {
+
+// Where the board shows UTF-8 callers a twin first, the twin goes up with the
+// screen; never over a file of the board's own, which the removal would take.
+void WriteTwin() {
+  std::string_view twin = host::FamilyRow(host::Board().board).utf8_twin;
+  if (twin.empty()) return;
+  host::Place place = host::HostPlace(DisplayFilePath(Config, twin));
+  std::string bytes = WinningScreenTwinBytes(Config, host::Board().display_format);
+  if (host::EntryExists(place.Joined()) &&
+      host::ReadRegularFile(place, bytes.size() + 1) != bytes) {
+    LogCallEvent("the winning screen's UTF-8 twin not written: " + place.Joined() +
+                 " is the board's own");
+    return;
+  }
+  host::ReplaceFile(place, bytes, "the display file's UTF-8 twin");
+  LogCallEvent("the winning screen's UTF-8 twin written to " + place.Joined());
+}
 
 // Under the record's lock and from the record as it is now, so that once the
 // lucky call has counted no run writes the screen again: a writer held up in
@@ -284,10 +318,23 @@ void WriteWinningScreen() {
                (how == host::Replacement::kInPlace
                     ? " (in place: its directory lets no file there be replaced)"
                     : ""));
+  WriteTwin();
   file.Close();
 }
 
 }  // namespace
+
+void ShowWinningScreen() {
+  DrawDisplayTokens(AsCallerSees(WinningScreenTokens(Config), host::Board().display_format));
+  LogCallEvent("winning screen shown on the caller's terminal");
+  WaitSeconds(static_cast<int32_t>(host::Board().show_pause.count()));
+  // The caller's key is the door's, not the board's; and the board gets its
+  // screen back in the usual colours.
+  while (!ReadKey().empty()) {
+  }
+  SetColor(7, 0);
+  ClearScreen();
+}
 
 void MakeWinningScreen() {
   // The count is saved: the prize must not be lost to a console that fails

@@ -16,6 +16,11 @@ inline constexpr std::string_view kWinningMessage = "MAKING THE WINNING SCREEN F
 
 // Shows its message, pauses, writes the display file and ends the run.
 [[noreturn]] void MakeWinningScreen();
+// Draws the winning screen on the lucky caller's own terminal, as the board
+// would show its display file, and waits for a key (at most the board's
+// VELLAMORINTH_SHOW_SECONDS), which it takes; then clears the screen in the
+// usual colours for the board.
+void ShowWinningScreen();
 
 // The winning screen for `record`: 21 lines, the bottom ones the record's
 // text as it stands.
@@ -23,6 +28,10 @@ DisplayTokens WinningScreenTokens(const ConfigRecord& record);
 // Its display file's bytes in `format`.
 std::string WinningScreenBytes(const ConfigRecord& record,
                                DisplayFormat format = DisplayFormat::kAt);
+
+// Its UTF-8 twin's bytes, for a board that shows UTF-8 callers such a file
+// first: the display file's code page 437 as UTF-8, controls as they are.
+std::string WinningScreenTwinBytes(const ConfigRecord& record, DisplayFormat format);
 
 }  // namespace vella
 

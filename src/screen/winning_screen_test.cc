@@ -231,6 +231,15 @@ TEST_F(WinningTextTest, BottomLinesAreWrittenAsStored) {
     ASSERT_EQ(lines.size(), 21u);
     std::string stored = c.field.empty() ? std::string(60, '\0') : Config.BottomLines[0].Text();
     for (size_t k = 14; k < 20; ++k) EXPECT_EQ(lines[k], std::string(8, ' ') + stored);
+    // The other forms write a NUL as a blank: the text stays, the NUL goes.
+    for (const DisplayFormatInfo& info : DisplayFormats()) {
+      if (info.format == DisplayFormat::kAt) continue;
+      SCOPED_TRACE(host::DisplayFormatName(info.format));
+      std::string bytes = WinningScreenBytes(Config, info.format);
+      EXPECT_EQ(bytes.find('\0'), std::string::npos);
+      std::string shown = c.field.empty() ? std::string(60, ' ') : stored;
+      EXPECT_NE(bytes.find(std::string(8, ' ') + shown + "\r\n"), std::string::npos);
+    }
   }
 }
 
@@ -283,6 +292,31 @@ TEST_F(WinningScreenTest, ShowsTheMessagePausesAndWritesTheFile) {
   EXPECT_EQ(Elapsed(), std::chrono::milliseconds(3022));
   EXPECT_EQ(disk.List(), (std::set<std::string>{"disp", "disp/HELLO1.BBS"}));
   EXPECT_EQ(disk.Read("disp/HELLO1.BBS"), WinningScreenBytes(Config));
+}
+
+// A board that shows UTF-8 callers a twin first gets the twin with the
+// screen, and loses it with the screen; a twin of the board's own is left be.
+TEST_F(WinningScreenTest, TheUtf8TwinGoesUpAndAwayWithTheScreen) {
+  ScopedBoardSettings enigma{{"VELLAMORINTH_DRIVE_C=" + disk.path(), "VELLAMORINTH_BOARD=enigma"}};
+  for (bool boards_own : {false, true}) {
+    SCOPED_TRACE(boards_own);
+    if (boards_own) disk.Write("disp/hello1.UTF8ANS", "the board's own");
+    EXPECT_EQ(Make(), std::nullopt);
+    std::string twin = boards_own ? "disp/hello1.UTF8ANS" : "disp/HELLO1.utf8ans";
+    EXPECT_EQ(disk.List(), (std::set<std::string>{"disp", "disp/HELLO1.ANS", twin}));
+    EXPECT_EQ(disk.Read("disp/HELLO1.ANS"), WinningScreenBytes(Config, DisplayFormat::kAnsi));
+    std::string bytes = WinningScreenTwinBytes(Config, DisplayFormat::kAnsi);
+    EXPECT_EQ(disk.Read(twin), boards_own ? "the board's own" : bytes);
+    if (!boards_own) {
+      EXPECT_NE(bytes.find("\x1b[0;1;33;40m \xE2\x94\x8C\xE2\x94\x80"), std::string::npos);
+      EXPECT_EQ(bytes.find('\xDA'), std::string::npos);  // no code page 437 left
+    }
+    Config.TotalCalls = 100;
+    RemoveWinningScreen();
+    EXPECT_EQ(disk.List(),
+              boards_own ? (std::set<std::string>{"disp", twin}) : (std::set<std::string>{"disp"}));
+    Config.TotalCalls = 99;
+  }
 }
 
 TEST_F(WinningScreenTest, AKeyEndsThePause) {
@@ -368,8 +402,8 @@ TEST_F(WinningScreenTest, OutsideBytesInTheNameTouchOnlyTheOneFile) {
   };
   const Case cases[] = {
       {"C:\\DISP", "\xFF@", kWritten, "disp/\xFF@.BBS"},
-      {"C:\\DISP", "a;b&c|d", kWritten, "disp/a;b&c|d.BBS"},
-      {"C:\\DISP", "$(x)`y`", kWritten, "disp/$(x)`y`.BBS"},
+      {"C:\\DISP", "a;b&c|d", kWritten, "disp/a;b&c|d.bbs"},
+      {"C:\\DISP", "$(x)`y`", kWritten, "disp/$(x)`y`.bbs"},
       {"C:\\DISP\\..\\DISP2", "HELLO1", kWritten, "disp2/HELLO1.BBS"},
       {"C:\\DISP & rm -rf ~; touch X", "HELLO1", kMissingDirectory, "", "File not found"},
       {"C:\\*", "HELLO1", kMissingDirectory, "", "File not found"},

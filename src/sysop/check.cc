@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/command.h"
+#include "host/board_family.h"
 #include "host/dos_path.h"
 #include "host/entry_lookup.h"
 #include "host/failure.h"
@@ -24,6 +25,7 @@
 #include "host/temporary_file.h"
 #include "record/config_file.h"
 #include "record/cycle.h"
+#include "screen/board_foresight.h"
 #include "screen/display_codes.h"
 #include "screen/display_file.h"
 #include "screen/kept_screen.h"
@@ -34,6 +36,7 @@
 #include "sysop/show.h"
 #include "text/blanks.h"
 #include "text/escape.h"
+#include "text/word_list.h"
 
 namespace vella::sysop {
 namespace {
@@ -385,7 +388,8 @@ void CheckDisplayForm(const ConfigRecord& record, const host::BoardSettings& boa
   for (const DisplayFormatInfo& other : DisplayFormats())
     screens.emplace_back(other.format, WinningScreenBytes(record, other.format));
   std::string hello(TrimBlanks(record.HelloName.Text()));
-  for (const std::string& entry : host::DirectoryEntries(directory)) {
+  for (const std::string& entry :
+       host::DirectoryEntries(directory).value_or(std::vector<std::string>{})) {
     std::string path = host::JoinPath(directory, entry);
     struct stat status {};
     if (path == *info.path || lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
@@ -417,6 +421,42 @@ void CheckDisplayForm(const ConfigRecord& record, const host::BoardSettings& boa
                                      " is for a display file the record no longer names",
                                  "put it back where it came from, and remove the copy"));
   }
+}
+
+std::string ShownWords(const std::vector<std::string>& paths) {
+  if (paths.empty()) return "no file of the screen";
+  if (paths.size() == 1) return VisibleHost(paths[0]);
+  std::vector<std::string> shown;
+  for (const std::string& path : paths) shown.push_back(VisibleHost(path));
+  return "one of " + WordList(std::span<const std::string>(shown)) + " at random";
+}
+
+// Which file the board will show each kind of caller once the screen is up,
+// and what would keep the lucky caller from it or show it to another.
+void CheckBoardShows(const ConfigRecord& record, const host::BoardSettings& settings,
+                     std::vector<Finding>& findings) {
+  const host::BoardFamilyRow& row = host::FamilyRow(settings.board);
+  std::string way = "VELLAMORINTH_SHOW=" + std::string(host::ShowWayName(settings.show)) + " (" +
+                    std::string(row.name) + " suits " + std::string(row.suits) + ")";
+  if (settings.show == host::ShowWay::kDoor) {
+    findings.push_back(
+        Ok("the lucky call's run draws the winning screen on its caller's "
+           "terminal, and no display file is written: " +
+           way));
+    return;
+  }
+  Foresight sight;
+  try {
+    sight = ForeseeDisplay(record, settings);
+  } catch (const Failure&) {
+    return;  // no name or no path: the display file's findings say why
+  }
+  std::string shown = std::string(row.title) + " will show an ANSI caller " +
+                      ShownWords(sight.ansi) + ", a plain caller " + ShownWords(sight.plain);
+  if (sight.twin) shown += ", a UTF-8 caller " + ShownWords(sight.utf8);
+  findings.push_back(sight.warnings.empty() ? Ok(shown + "; " + way) : Warning(shown + "; " + way));
+  for (const BoardWarning& warning : sight.warnings)
+    findings.push_back(Warning(VisibleHost(warning.what), VisibleHost(warning.advice)));
 }
 
 // What each check is given: the board's settings, and the record when it
@@ -470,6 +510,13 @@ constexpr Check kChecks[] = {
      true,
      [](const Board& board, std::vector<Finding>& findings) {
        CheckDisplayForm(board.read->record, board.settings, findings);
+     }},
+    {"the file the board will show an ANSI caller and a plain one once the screen is up, and "
+     "none that would win over it (a variant, an override folder, an earlier extension, a "
+     "UTF-8 twin) or show it before login",
+     true,
+     [](const Board& board, std::vector<Finding>& findings) {
+       CheckBoardShows(board.read->record, board.settings, findings);
      }},
     {"the record's file system, with what lines on several machines need of it", true,
      [](const Board& board, std::vector<Finding>& findings) {

@@ -15,6 +15,8 @@ constexpr Command kCommands[] = {
      kForce | kDryRun, 0, true, SetHelp, SetCommand},
     {"get", "get NAME...", "print settings' values, one a line", 0, 1, true, GetHelp, GetCommand},
     {"edit", "edit", "change the settings in an editor", 0, 0, false, EditHelp, EditCommand},
+    {"hook", "hook", "print the steps and a wrapper that hook the run into the board", 0, 0, false,
+     HookHelp, HookCommand},
     {"help", "help [COMMAND]", "more about one command", 0, 0, true, HelpHelp, HelpCommand},
 };
 

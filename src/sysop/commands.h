@@ -51,6 +51,7 @@ int SetCommand(const Options& options, const Context& context);
 int GetCommand(const Options& options, const Context& context);
 int EditCommand(const Options& options, const Context& context);
 int HelpCommand(const Options& options, const Context& context);
+int HookCommand(const Options& options, const Context& context);
 
 // The helps.
 std::string Overview();
@@ -62,6 +63,7 @@ std::string SetHelp();
 std::string GetHelp();
 std::string EditHelp();
 std::string HelpHelp();
+std::string HookHelp();
 
 }  // namespace vella::sysop
 

@@ -160,7 +160,8 @@ std::string SetHelp() {
   Flow(text,
        "Refused as well: a control character, or a character that code page 437 keeps as a "
        "control byte (\xE2\x98\xBA is byte 1), which a caller's terminal acts on; a hello "
-       "name with a wildcard, an extension (the run adds .BBS) or a blank; a name given twice. "
+       "name with a wildcard, an extension (the run adds the board's) or a blank; a name given "
+       "twice. "
        "A refusal writes nothing (exit status 2).");
   text += "\n\n";
   Flow(text,

@@ -37,28 +37,6 @@ class Unseen final : public host::Terminal {
 
 }  // namespace
 
-void DrawDisplayTokens(const DisplayTokens& tokens) {
-  for (const DisplayToken& token : tokens) {
-    switch (token.kind) {
-      case Kind::kText:
-      case Kind::kSysopText:
-        WriteText(token.text, kNoLineEnd);
-        break;
-      case Kind::kLineEnd:
-        WriteText("", kLineEnd);
-        break;
-      case Kind::kColour:
-        SetColor(token.attribute & 0x0F, (token.attribute >> 4) & 0x07);
-        break;
-      case Kind::kClear:
-        ClearScreen();
-        break;
-      case Kind::kPause:
-        break;
-    }
-  }
-}
-
 std::string ScreenMemory(const DisplayTokens& tokens) {
   Unseen terminal;
   Console console(terminal);

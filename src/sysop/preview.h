@@ -6,13 +6,11 @@
 #include <string>
 
 #include "screen/display_codes.h"
+#include "screen/token_drawing.h"
 
 namespace vella::sysop {
 
-// Draws `tokens` on the current console: colours (without the bright
-// background, which the console lacks), clears, text and line ends as the
-// console's screen operations take them; a pause is not waited for.
-void DrawDisplayTokens(const DisplayTokens& tokens);
+using vella::DrawDisplayTokens;
 
 // The screen memory `tokens` leave on an 80x25 console: for each cell its
 // code page 437 character and its attribute, row by row, down to the last

@@ -143,8 +143,9 @@ void SetSettings(std::span<const std::string> arguments, bool dry_run, bool forc
   std::vector<std::string> warnings;
   std::vector<Change> changes;
   if (!fields.empty() || board.empty()) changes = ParseSettings(fields, warnings);
+  // A board of another family may name the screen (and its twin) otherwise.
   bool form_changes =
-      next.display_format != now.display_format ||
+      next.board != now.board || next.display_format != now.display_format ||
       !host::EqualsIgnoringCase(host::DisplayExtension(next), host::DisplayExtension(now));
   for (const host::BoardSetting* setting : board) {
     for (const host::GivenSetting& given : now.given) {

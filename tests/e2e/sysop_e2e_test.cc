@@ -139,7 +139,7 @@ TEST_F(SysopTest, ShowJsonGivesTheKnownFields) {
       "  \"board_settings\": {\n";
   ASSERT_EQ(run.output.substr(0, expected.size()), expected);
   const std::string tail =
-      "    \"VELLAMORINTH_DISPLAY_EXTENSION\": {\"value\": null, \"source\": "
+      "    \"VELLAMORINTH_SHOW_SECONDS\": {\"value\": 60, \"source\": "
       "\"default\", \"line\": null, \"problem\": null}\n"
       "  },\n"
       "  \"board_settings_problems\": []\n"
@@ -201,7 +201,10 @@ TEST_F(SysopTest, ShowTextAndSetHelpNameEveryField) {
                              "  VELLAMORINTH_LOCK_SECONDS       30 (default)\n"
                              "  VELLAMORINTH_CHARSET            the locale's (default)\n"
                              "  VELLAMORINTH_DISPLAY_FORMAT     at (default)\n"
-                             "  VELLAMORINTH_DISPLAY_EXTENSION  the format's own (default)\n");
+                             "  VELLAMORINTH_DISPLAY_EXTENSION  the format's own (default)\n"
+                             "  VELLAMORINTH_BOARD              generic (default)\n"
+                             "  VELLAMORINTH_SHOW               file (default)\n"
+                             "  VELLAMORINTH_SHOW_SECONDS       60 (default)\n");
   // set's help names every setting and the widths of the texts, as the
   // catalogue and the record's rows have them, in lines of at most 77.
   std::string set_help = Sysop({"help", "set"}).output;
@@ -773,7 +776,11 @@ TEST_F(SysopTest, EverySettingIsSetShownGotAndOffered) {
   }
   for (const host::BoardSetting& setting : host::kBoardSettings) {
     if (!setting.setting.empty())
-      settings.emplace_back(setting.setting, setting.name.ends_with("FORMAT") ? "plain" : "TXT");
+      settings.emplace_back(setting.setting, setting.name.ends_with("FORMAT")    ? "plain"
+                                             : setting.name.ends_with("BOARD")   ? "wwiv"
+                                             : setting.name.ends_with("SHOW")    ? "both"
+                                             : setting.name.ends_with("SECONDS") ? "45"
+                                                                                 : "TXT");
   }
   for (const auto& [name, value] : settings) {
     SCOPED_TRACE(name);
@@ -1231,6 +1238,73 @@ TEST_F(SysopTest, AChangeOfFormatWhileTheScreenIsUp) {
   EXPECT_EQ(check.output.find("left by a change of format"), std::string::npos) << check.output;
 }
 
+// hook: the board's own place for the run, and a wrapper that a shell runs
+// as it stands, the settings of this environment in it, quoted: run for the
+// lucky call, it counts it and logs the removal where the setting says.
+TEST_F(SysopTest, HookPrintsTheBoardsStepsAndAWrapperThatRuns) {
+  ConfigRecord record = ReadyRecord();
+  record.TotalCalls = record.LuckyCall - 1;
+  struct Case {
+    const char* board;
+    const char* hook;
+    const char* never;  // the pre-login screens it names; empty: none
+  };
+  const Case cases[] = {
+      {"wwiv", "LOGON_CMD in wwiv.ini", "welcome"},
+      {"synchronet", "\"Execute on Event\" set to Logon", "answer, banner"},
+      {"mystic", "after login1 to login9", ""},
+      {"enigma", "a door menu", ""},
+      {"wildcat", "the logon batch file", ""},
+  };
+  const std::string log = (dir / "it's here.log").string();
+  std::string program_directory = VELLA_BINARY;
+  program_directory.erase(program_directory.rfind('/'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.board);
+    WriteRecord(record);
+    PlainRun hook =
+        Sysop({"hook"}, {std::string("VELLAMORINTH_BOARD=") + c.board, "VELLAMORINTH_LOG=" + log});
+    EXPECT_EQ(hook.exit_status, 0) << hook.errors;
+    EXPECT_NE(hook.output.find(c.hook), std::string::npos) << hook.output;
+    size_t never = hook.output.find("  never use          ");
+    if (*c.never) {
+      EXPECT_NE(hook.output.find("  never use          "s + c.never + ": shown before login"),
+                std::string::npos)
+          << hook.output;
+    } else {
+      EXPECT_EQ(never, std::string::npos) << hook.output;
+    }
+    size_t script = hook.output.find("#!/bin/sh\n");
+    ASSERT_NE(script, std::string::npos) << hook.output;
+    // The steps fit a terminal's 80 columns.
+    std::istringstream steps(hook.output.substr(0, script));
+    for (std::string line; std::getline(steps, line);) EXPECT_LE(line.size(), 78u) << line;
+    std::string wrapper = hook.output.substr(script);
+    dir.Write("lucky", wrapper);
+    EXPECT_NE(wrapper.find("export VELLAMORINTH_LOG='" + dir.path() + "/it'\\''s here.log'\n"),
+              std::string::npos)
+        << wrapper;
+    EXPECT_NE(wrapper.find("export VELLAMORINTH_BOARD='" + std::string(c.board) + "'\n"),
+              std::string::npos);
+
+    // From anywhere, with only the program on its PATH.
+    std::string logged = dir.Exists("it's here.log") ? dir.Read("it's here.log") : "";
+    PlainRun run = RunWithoutTerminal({.args = {(dir / "lucky").string()},
+                                       .cwd = "/",
+                                       .env = {"PATH=" + program_directory + ":/usr/bin:/bin"},
+                                       .program = "/bin/sh",
+                                       .clean_env = true});
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(RecordInFile(dir.Read(kRecord)).TotalCalls, record.LuckyCall);
+    ASSERT_TRUE(dir.Exists("it's here.log"));
+    std::string log_now = dir.Read("it's here.log");
+    ASSERT_GT(log_now.size(), logged.size());
+    EXPECT_NE(log_now.substr(logged.size()).find("call " + std::to_string(record.LuckyCall) + ": "),
+              std::string::npos)
+        << log_now;
+  }
+}
+
 TEST_F(SysopTest, HelpAndVersion) {
   PlainRun help = Sysop({"--help"});
   EXPECT_EQ(help.exit_status, 0);
@@ -1240,7 +1314,7 @@ TEST_F(SysopTest, HelpAndVersion) {
   // first and last).
   std::string flowed = help.output;
   std::replace(flowed.begin(), flowed.end(), '\n', ' ');
-  for (const char* command : {"show", "check", "preview", "set", "get", "edit", "help"}) {
+  for (const char* command : {"show", "check", "preview", "set", "get", "edit", "hook", "help"}) {
     SCOPED_TRACE(command);
     PlainRun one = Sysop({"help", command});
     EXPECT_EQ(one.exit_status, 0);

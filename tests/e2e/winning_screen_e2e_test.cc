@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "record/config_record.h"
@@ -338,6 +339,131 @@ TEST_F(WinningScreenE2eTest, ComspecsProgramRunsOnTheTerminalAndKeepsWhatItWrote
   EXPECT_EQ(session.CursorRow(), 2);
   EXPECT_EQ(session.CursorColumn(), 1);
   EXPECT_EQ(board.Read(TestBoard::kScreen), "keep");  // the program chose not to delete
+}
+
+// Run as a door, only the lucky caller sees anything: the screen drawn on
+// their own terminal, whatever file the board would pick, and no file.
+TEST_F(WinningScreenE2eTest, TheDoorDrawsTheScreenForTheLuckyCallerAlone) {
+  WriteRecord(0, 100);
+  const std::set<std::string> before = board.List();
+  for (int32_t calls : {50, 98}) {  // an ordinary call, and the one below the lucky one
+    SCOPED_TRACE(calls);
+    WriteRecord(calls, 100);
+    PtySession session(Run({"VELLAMORINTH_SHOW=door"}));
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitStatus(), 0);
+    EXPECT_EQ(session.RawOutput(), "");  // the caller's screen as it was
+    EXPECT_EQ(ReadRecord().TotalCalls, calls + 1);
+  }
+  EXPECT_EQ(board.List(), before);  // no display file
+
+  WriteRecord(99, 100);
+  PtySession session(Run({"VELLAMORINTH_SHOW=door"}));
+  ASSERT_TRUE(session.WaitForText(1, 6, "Vellamorinth V2.0"));
+  ASSERT_TRUE(session.WaitForText(15, 9, "Bottom line 1"));
+  EXPECT_EQ(session.Cell(1, 6).foreground, 12);
+  EXPECT_EQ(session.Cell(1, 6).background, 1);
+  EXPECT_EQ(session.Cell(2, 2).character, U'┌');
+  ASSERT_TRUE(WaitForRawMode(session));
+  EXPECT_EQ(session.ExitStatus(), -1);  // waiting for the caller's key
+  session.Send("x");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  // The key was the door's, and the board gets a cleared screen in the
+  // usual colours.
+  EXPECT_EQ(session.RowText(1).find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(session.Cell(1, 1).foreground, 7);
+  EXPECT_EQ(session.Cell(1, 1).background, 0);
+  EXPECT_EQ(ReadRecord().TotalCalls, 100);
+  EXPECT_EQ(board.List(), before);
+}
+
+// The door draws the preview's cells, in each terminal's own colours and
+// charset: what the caller sees is what the sysop previewed.
+TEST_F(WinningScreenE2eTest, TheDoorsScreenIsThePreviewsCellForCell) {
+  struct Case {
+    const char* term;
+    const char* charset;  // empty: the terminal's own
+  };
+  const Case cases[] = {{"xterm", ""}, {"linux", ""}, {"xterm", "VELLAMORINTH_CHARSET=cp437"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.charset);
+    std::vector<std::string> extra = {"VELLAMORINTH_SHOW=door"};
+    if (*c.charset) extra.push_back(c.charset);
+    auto cells = [](const PtySession& session) {
+      std::vector<std::tuple<char32_t, int, int>> all;
+      for (int row = 1; row <= 24; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+          PtySession::CellInfo cell = session.Cell(row, column);
+          all.emplace_back(cell.character, cell.foreground, cell.background);
+        }
+      }
+      return all;
+    };
+    WriteRecord(99, 100);
+    SessionOptions preview_options = Run(extra);
+    preview_options.program = VELLA_SYSOP_BINARY;
+    preview_options.args = {"preview"};
+    preview_options.term = c.term;
+    PtySession preview(preview_options);
+    ASSERT_TRUE(preview.WaitForExit());
+    ASSERT_EQ(preview.ExitStatus(), 0);
+
+    SessionOptions door_options = Run(extra);
+    door_options.term = c.term;
+    PtySession door(door_options);
+    ASSERT_TRUE(door.WaitForText(20, 9, "Bottom line 6"));
+    ASSERT_TRUE(WaitForRawMode(door));  // all drawn: waiting for the key
+    EXPECT_EQ(cells(door), cells(preview));
+    door.Send("x");
+    ASSERT_TRUE(door.WaitForExit());
+  }
+}
+
+TEST_F(WinningScreenE2eTest, TheDoorsScreenWaitsNoLongerThanTheSettingSays) {
+  WriteRecord(99, 100);
+  PtySession session(Run({"VELLAMORINTH_SHOW=door", "VELLAMORINTH_SHOW_SECONDS=1"}));
+  ASSERT_TRUE(session.WaitForText(1, 6, "Vellamorinth V2.0"));
+  Clock::time_point shown = Clock::now();
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_LT(Clock::now() - shown, std::chrono::seconds(3));
+}
+
+// Both: the file as ever, and the screen drawn at the lucky call too.
+TEST_F(WinningScreenE2eTest, BothWritesTheFileAndDrawsTheScreenAtTheLuckyCall) {
+  WriteRecord(98, 100);
+  {
+    PtySession session(Run({"VELLAMORINTH_SHOW=both"}));
+    ASSERT_TRUE(session.WaitForText(10, 15, kWinningMessage));
+    ASSERT_TRUE(session.WaitForExit());
+  }
+  EXPECT_TRUE(board.Exists("bbs/disp/HELLO1.BBS"));
+  PtySession session(Run({"VELLAMORINTH_SHOW=both", "VELLAMORINTH_SHOW_SECONDS=1"}));
+  ASSERT_TRUE(session.WaitForText(1, 6, "Vellamorinth V2.0"));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_FALSE(board.Exists("bbs/disp/HELLO1.BBS"));
+}
+
+// The lucky caller's key wait holds the record for nobody: a call on another
+// line meanwhile is counted at once.
+TEST_F(WinningScreenE2eTest, TheDrawnScreensKeyWaitHoldsUpNoOtherCall) {
+  for (const char* show : {"door", "both"}) {
+    SCOPED_TRACE(show);
+    WriteRecord(99, 100);
+    board.Write(TestBoard::kScreen, WinningScreenBytes(board.ReadRecord(), DisplayFormat::kAt));
+    std::string setting = std::string("VELLAMORINTH_SHOW=") + show;
+    PtySession lucky(Run({setting}));
+    ASSERT_TRUE(lucky.WaitForText(1, 6, "Vellamorinth V2.0"));
+    ASSERT_TRUE(WaitForRawMode(lucky));
+    PlainRun other = RunWithoutTerminal(board.Plain("", {setting, "VELLAMORINTH_LOCK_SECONDS=1"}));
+    EXPECT_EQ(other.exit_status, 0);
+    EXPECT_EQ(ReadRecord().TotalCalls, 101);
+    EXPECT_EQ(lucky.ExitStatus(), -1);  // still waiting for its caller's key
+    lucky.Send("x");
+    ASSERT_TRUE(lucky.WaitForExit());
+  }
 }
 
 }  // namespace
