@@ -134,4 +134,10 @@ std::optional<bool> GlusterDirectIo(const std::string& mount_point, const std::s
   return std::nullopt;
 }
 
+std::optional<bool> GlusterQuickRead(const std::string& mount_point) {
+  std::string graph = ReadWhole(mount_point + "/.meta/graphs/active/volfile");
+  if (graph.empty()) return std::nullopt;
+  return graph.find("type performance/quick-read\n") != std::string::npos;
+}
+
 }  // namespace vella::host

@@ -46,6 +46,12 @@ std::optional<FreeSpace> FreeSpaceAt(const std::string& path);
 // value when no such process is in view (another container, hidden pids).
 std::optional<bool> GlusterDirectIo(const std::string& mount_point,
                                     const std::string& proc = "/proc");
+// Whether the GlusterFS client serving `mount_point` has the volume's
+// quick-read translator, which answers a read from a copy of a small file
+// kept since its lookup: no read of a run gets past it, O_DIRECT's
+// included. From the graph the client shows under the mount's .meta. No
+// value when that cannot be read.
+std::optional<bool> GlusterQuickRead(const std::string& mount_point);
 
 }  // namespace vella::host
 

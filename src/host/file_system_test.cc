@@ -108,5 +108,35 @@ TEST(FileSystemTest, TellsDirectIoFromTheClientsCommandLine) {
   EXPECT_EQ(GlusterDirectIo("/srv/a", (proc / "none").string()), std::nullopt);
 }
 
+TEST(FileSystemTest, TellsQuickReadFromTheClientsGraph) {
+  TempDir mounts;
+  auto client = [&](const char* mount_point, std::string_view graph) {
+    mounts.Write(std::string(mount_point) + "/.meta/graphs/active/volfile", graph);
+  };
+  client("with",
+         "volume v-open-behind\n    type performance/open-behind\n    subvolumes v-dht\n"
+         "end-volume\n\nvolume v-quick-read\n    type performance/quick-read\n"
+         "    subvolumes v-open-behind\nend-volume\n");
+  client("without",
+         "volume v-open-behind\n    type performance/open-behind\n    subvolumes v-dht\n"
+         "end-volume\n\nvolume v-md-cache\n    type performance/md-cache\n"
+         "    subvolumes v-open-behind\nend-volume\n");
+  // A volume named after the translator is not the translator.
+  client("named", "volume performance/quick-read\n    type performance/md-cache\nend-volume\n");
+  client("empty", "");
+  struct Case {
+    const char* mount_point;
+    std::optional<bool> quick_read;
+  };
+  const Case cases[] = {
+      {"with", true},          {"without", false},          {"named", false},
+      {"empty", std::nullopt}, {"no-client", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mount_point);
+    EXPECT_EQ(GlusterQuickRead((mounts / c.mount_point).string()), c.quick_read);
+  }
+}
+
 }  // namespace
 }  // namespace vella::host

@@ -199,8 +199,7 @@ void CheckDisplayFile(const ConfigRecord& record, const DisplayFileInfo& info,
   }
   probe.Remove();
   if (std::optional<FileSystemHere> here = FileSystemOf(directory))
-    findings.push_back(
-        FileSystemFinding("the display directory", here->mount, here->direct_io, false));
+    findings.push_back(FileSystemFinding("the display directory", *here, false));
   try {
     host::Parent parent = host::OpenParent(host::HostPlace(*info.dos), "the display file");
     for (const std::string& stray : host::StrayTemporaryFiles(parent.directory, parent.name))
@@ -575,7 +574,7 @@ constexpr Check kChecks[] = {
     {"the record's file system, with what lines on several machines need of it", true,
      [](const Board& board, std::vector<Finding>& findings) {
        if (std::optional<FileSystemHere> here = FileSystemOf(board.read->name))
-         findings.push_back(FileSystemFinding("the record", here->mount, here->direct_io, true));
+         findings.push_back(FileSystemFinding("the record", *here, true));
      }},
     {"COMSPEC, when set, can be started: its program is one the system starts, and a script's "
      "interpreter is there",

@@ -53,27 +53,35 @@ const SharedKind* SharedKindOf(const host::Mount& mount) {
 std::optional<FileSystemHere> FileSystemOf(const std::string& path) {
   std::optional<host::Mount> mount = host::MountOf(path);
   if (!mount) return std::nullopt;
-  std::optional<bool> direct_io;
-  if (mount->type == "fuse.glusterfs") direct_io = host::GlusterDirectIo(mount->mount_point);
-  return FileSystemHere{*std::move(mount), direct_io};
+  FileSystemHere here{*std::move(mount), std::nullopt, std::nullopt};
+  if (here.mount.type == "fuse.glusterfs") {
+    here.direct_io = host::GlusterDirectIo(here.mount.mount_point);
+    here.quick_read = host::GlusterQuickRead(here.mount.mount_point);
+  }
+  return here;
 }
 
-std::string Described(const host::Mount& mount, std::optional<bool> direct_io) {
+std::string Described(const FileSystemHere& here) {
+  const host::Mount& mount = here.mount;
   std::string text = VisibleHost(mount.type) + " (" + VisibleHost(mount.source) + " on " +
                      VisibleHost(mount.mount_point) + ")";
-  if (mount.type == "fuse.glusterfs")
-    text += !direct_io   ? ", direct I/O not known"
-            : *direct_io ? ", with direct I/O"
-                         : ", without direct I/O";
+  if (mount.type == "fuse.glusterfs") {
+    text += !here.direct_io   ? ", direct I/O not known"
+            : *here.direct_io ? ", with direct I/O"
+                              : ", without direct I/O";
+    text += !here.quick_read   ? ", quick-read not known"
+            : *here.quick_read ? ", quick-read on"
+                               : ", quick-read off";
+  }
   // Where the type does not name it.
   if (const SharedKind* kind = SharedKindOf(mount); kind && !kind->type_names_it)
     text += ", " + std::string(kind->name);
   return text;
 }
 
-Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
-                          std::optional<bool> direct_io, bool locked) {
-  std::string on = std::string(what) + " is on " + Described(mount, direct_io);
+Finding FileSystemFinding(std::string_view what, const FileSystemHere& here, bool locked) {
+  const host::Mount& mount = here.mount;
+  std::string on = std::string(what) + " is on " + Described(here);
   const std::string& type = mount.type;
   if (locked) {
     std::optional<std::string> local_lock = mount.Value("local_lock");
@@ -90,16 +98,27 @@ Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
   if (std::find(std::begin(kLocalTypes), std::end(kLocalTypes), type) != std::end(kLocalTypes))
     return Ok(on + ", this machine's own: lines on other machines cannot share it");
   if (type == "fuse.glusterfs") {
-    if (direct_io == true)
-      return Ok(on +
-                ": lines on other machines can share it, with performance.quick-read off on "
-                "the volume");
-    return Warning(on + (direct_io ? "" : " (its client process is not in view here)") +
-                       ": lines on other machines sharing it would each read their own cached "
-                       "copy" +
-                       (locked ? ", and calls would be lost" : ""),
-                   "mount every client with -o direct-io-mode=enable, and set "
-                   "performance.quick-read off on the volume");
+    if (here.direct_io == true && here.quick_read == false)
+      return Ok(on + ": lines on other machines can share it");
+    // Quick-read answers a read from the copy it took at the file's lookup,
+    // O_DIRECT's too: the run's own fresh read does not get past it.
+    std::string unknown = !here.direct_io && !here.quick_read
+                              ? " (neither its client process nor its graph is in view here)"
+                          : !here.direct_io  ? " (its client process is not in view here)"
+                          : !here.quick_read ? " (its graph under .meta is not in view here)"
+                                             : "";
+    std::string advice;
+    if (here.direct_io != true) advice = "mount every client with -o direct-io-mode=enable";
+    if (here.quick_read != false)
+      advice += (advice.empty() ? "" : ", and ") +
+                std::string("set performance.quick-read off on the volume");
+    return Warning(
+        on + unknown +
+            ": lines on other machines sharing it would each read their own cached "
+            "copy" +
+            (here.quick_read == true ? ", quick-read's, which no read of a run gets past" : "") +
+            (locked ? ", and calls would be lost" : ""),
+        advice);
   }
   if (type == "nfs4" || (type == "nfs" && mount.Value("vers").value_or("").starts_with("4")))
     return Ok(on +

@@ -13,22 +13,21 @@
 namespace vella::sysop {
 
 // The mount that holds `path`, and for a GlusterFS client whether it passes
-// data straight through.
+// data straight through and whether it has the quick-read translator.
 struct FileSystemHere {
   host::Mount mount;
   std::optional<bool> direct_io;
+  std::optional<bool> quick_read;
 };
 std::optional<FileSystemHere> FileSystemOf(const std::string& path);
 
-// "ext4 (/dev/sda1 on /)", with GlusterFS's direct I/O.
-std::string Described(const host::Mount& mount, std::optional<bool> direct_io);
+// "ext4 (/dev/sda1 on /)", with GlusterFS's direct I/O and quick-read.
+std::string Described(const FileSystemHere& here);
 
 // What a board whose lines run on several machines needs of the file system
 // under `what` ("the record", locked by every run; "the display directory"):
 // locks that hold across machines, and data read as the last writer left it.
-// `direct_io`: whether a GlusterFS client passes data straight through.
-Finding FileSystemFinding(std::string_view what, const host::Mount& mount,
-                          std::optional<bool> direct_io, bool locked);
+Finding FileSystemFinding(std::string_view what, const FileSystemHere& here, bool locked);
 
 }  // namespace vella::sysop
 

@@ -15,6 +15,7 @@ TEST(ReportTest, SaysWhatABoardOnSeveralMachinesNeedsOfItsFileSystem) {
     bool locked;  // the record, else the display directory
     Level level;
     const char* says;
+    std::optional<bool> quick_read = std::nullopt;  // GlusterFS's
   };
   const Case cases[] = {
       {"a local disk",
@@ -61,26 +62,65 @@ TEST(ReportTest, SaysWhatABoardOnSeveralMachinesNeedsOfItsFileSystem) {
        true,
        Level::kWarning,
        "(nobrl)"},
-      {"GlusterFS with direct I/O",
+      {"GlusterFS with direct I/O and quick-read off",
        {"fuse.glusterfs", "gl:board", "/srv", {}},
        true,
        true,
        Level::kOk,
-       "fuse.glusterfs (gl:board on /srv), with direct I/O: lines on other machines can share "
-       "it, with performance.quick-read off"},
-      {"GlusterFS without",
+       "fuse.glusterfs (gl:board on /srv), with direct I/O, quick-read off: lines on other "
+       "machines can share it",
+       false},
+      {"GlusterFS with its defaults",
        {"fuse.glusterfs", "gl:board", "/srv", {}},
        false,
        true,
        Level::kWarning,
-       "without direct I/O: lines on other machines sharing it would each read their own "
-       "cached copy, and calls would be lost; mount every client with -o direct-io-mode=enable"},
+       "without direct I/O, quick-read on: lines on other machines sharing it would each read "
+       "their own cached copy, quick-read's, which no read of a run gets past, and calls would "
+       "be lost; mount every client with -o direct-io-mode=enable, and set "
+       "performance.quick-read off on the volume",
+       true},
+      {"GlusterFS with direct I/O and quick-read on",
+       {"fuse.glusterfs", "gl:board", "/srv", {}},
+       true,
+       true,
+       Level::kWarning,
+       "with direct I/O, quick-read on: lines on other machines sharing it would each read "
+       "their own cached copy, quick-read's, which no read of a run gets past, and calls would "
+       "be lost; set performance.quick-read off on the volume",
+       true},
+      {"GlusterFS without direct I/O, quick-read off",
+       {"fuse.glusterfs", "gl:board", "/srv", {}},
+       false,
+       true,
+       Level::kWarning,
+       "without direct I/O, quick-read off: lines on other machines sharing it would each read "
+       "their own cached copy, and calls would be lost; mount every client with -o "
+       "direct-io-mode=enable",
+       false},
+      {"GlusterFS under the display directory",
+       {"fuse.glusterfs", "gl:board", "/srv", {}},
+       true,
+       false,
+       Level::kWarning,
+       "quick-read on: lines on other machines sharing it would each read their own cached "
+       "copy, quick-read's, which no read of a run gets past; set performance.quick-read off",
+       true},
       {"GlusterFS, its client out of view",
        {"fuse.glusterfs", "gl:board", "/srv", {}},
        {},
        true,
        Level::kWarning,
-       "direct I/O not known"},
+       "direct I/O not known, quick-read off (its client process is not in view here)",
+       false},
+      {"GlusterFS, its graph out of view",
+       {"fuse.glusterfs", "gl:board", "/srv", {}},
+       true,
+       true,
+       Level::kWarning,
+       "quick-read not known (its graph under .meta is not in view here): lines on other "
+       "machines sharing it would each read their own cached copy, and calls would be lost; "
+       "set performance.quick-read off on the volume"},
       {"the kernel's CephFS",
        {"ceph", "mon:/", "/srv", {}},
        {},
@@ -119,8 +159,8 @@ TEST(ReportTest, SaysWhatABoardOnSeveralMachinesNeedsOfItsFileSystem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Finding finding = FileSystemFinding(c.locked ? "the record" : "the display directory", c.mount,
-                                        c.direct_io, c.locked);
+    Finding finding = FileSystemFinding(c.locked ? "the record" : "the display directory",
+                                        {c.mount, c.direct_io, c.quick_read}, c.locked);
     std::string said = finding.what + "; " + finding.advice;
     EXPECT_EQ(finding.level, c.level) << said;
     EXPECT_NE(said.find(c.says), std::string::npos) << said;

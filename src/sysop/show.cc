@@ -119,7 +119,7 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file,
   std::string out;
   out += Line("Record file", VisibleHost(record_file));
   if (std::optional<FileSystemHere> here = FileSystemOf(record_file))
-    out += Line("Record file system", Described(here->mount, here->direct_io));
+    out += Line("Record file system", Described(*here));
   for (const RecordField& field : kRecordFields) {
     if (field.count == 1) out += Line(field.label, ShownField(record, field, 0));
   }
@@ -133,7 +133,7 @@ std::string ShowText(const ConfigRecord& record, const std::string& record_file,
                     : "cannot be mapped: " + VisibleHost(info.problem));
     if (info.path)
       if (std::optional<FileSystemHere> here = FileSystemOf(host::ParentDirectory(*info.path)))
-        out += Line("Display file system", Described(here->mount, here->direct_io));
+        out += Line("Display file system", Described(*here));
   }
   std::vector<KeptScreen> kept = KeptScreens();
   for (const KeptScreen& copy : kept)

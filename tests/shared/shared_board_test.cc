@@ -79,6 +79,7 @@ struct Bed {
   bool operator==(const Bed&) const = default;
 };
 constexpr Bed kGluster = {"gluster-bed", "quick-read off, direct I/O"};
+constexpr Bed kGlusterDefaults = {"gluster-bed", "defaults"};
 constexpr Bed kMooseFs = {"moosefs-bed", "defaults"};
 constexpr Bed kCephFs = {"ceph-bed", "defaults"};
 
@@ -379,14 +380,19 @@ TEST_F(SharedBoardTest, TheWriterOnOneClientAndTheLuckyCallOnTheOtherLeaveNoScre
 TEST_F(SharedBoardTest, CheckNamesTheFileSystem) {
   const struct {
     Bed bed;
+    std::string level;
     std::string type_and_source;  // before " on MOUNT"
     std::string then;
   } cases[] = {
-      {kGluster, "fuse.glusterfs (10.23.0.1:" + volume_,
-       "), with direct I/O: lines on other machines can share it"},
-      {kMooseFs, "fuse (mfs#10.24.0.1:9421",
+      {kGluster, "ok: ", "fuse.glusterfs (10.23.0.1:" + volume_,
+       "), with direct I/O, quick-read off: lines on other machines can share it"},
+      // Quick-read's copy, which no read of a run gets past, loses calls.
+      {kGlusterDefaults, "warning: ", "fuse.glusterfs (10.23.0.1:" + volume_,
+       "), without direct I/O, quick-read on: lines on other machines sharing it would each "
+       "read their own cached copy, quick-read's, which no read of a run gets past"},
+      {kMooseFs, "ok: ", "fuse (mfs#10.24.0.1:9421",
        "), MooseFS: lines on other machines can share it (MooseFS's locks"},
-      {kCephFs, "fuse.ceph-fuse (ceph-fuse",
+      {kCephFs, "ok: ", "fuse.ceph-fuse (ceph-fuse",
        "): lines on other machines can share it (CephFS's locks"},
   };
   WriteRecord(5, 100);
@@ -401,8 +407,8 @@ TEST_F(SharedBoardTest, CheckNamesTheFileSystem) {
       EXPECT_EQ(check.exit_status, 0) << check.output << check.errors;
       const std::string mount = board_[client].parent_path().string();
       for (const char* what : {"the record", "the display directory"})
-        EXPECT_NE(check.output.find(std::string("ok: ") + what + " is on " + c.type_and_source +
-                                    " on " + mount + c.then),
+        EXPECT_NE(check.output.find(c.level + what + " is on " + c.type_and_source + " on " +
+                                    mount + c.then),
                   std::string::npos)
             << check.output;
     }
