@@ -115,8 +115,12 @@ std::optional<int32_t> Number(std::string_view value, int32_t least, int32_t mos
 }
 
 Parsed DropFile(std::string_view value, char, BoardSettings& settings) {
-  std::string name(value.substr(value.rfind('/') + 1));
-  for (size_t at; (at = name.find("{node}")) != std::string::npos;) name.replace(at, 6, "1");
+  // The name as node 1's: {node} may stand anywhere in it.
+  std::string_view rest = value.substr(value.rfind('/') + 1);
+  std::string name;
+  for (size_t at; (at = rest.find("{node}")) != std::string_view::npos; rest.remove_prefix(at + 6))
+    name.append(rest.substr(0, at)).append("1");
+  name.append(rest);
   if (DropFileLayoutNamed(name, nullptr) == nullptr)
     return "not a path to DOOR.SYS, DOOR32.SYS, DORINFOn.DEF or CHAIN.TXT";
   settings.drop_file = value;

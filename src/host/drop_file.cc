@@ -71,7 +71,11 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-std::string Quoted(std::string_view utf8) { return "\"" + VisibleHost(utf8) + "\""; }
+std::string Quoted(std::string_view utf8) {
+  std::string quoted = "\"";
+  quoted.append(VisibleHost(utf8)).append("\"");
+  return quoted;
+}
 
 // The file's name with the node in place of {node}; none, and why, when the
 // setting names {node} and the board gives none.

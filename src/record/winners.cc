@@ -143,7 +143,7 @@ void AppendWinner(const Winner& winner, const std::string& directory) {
   if (st.st_size > 0) {
     uint8_t last = '\n';
     file.ReadAt(std::span(&last, 1), st.st_size - 1, kWhat);
-    if (last != '\n') line.insert(0, "\n");
+    if (last != '\n') line.insert(line.begin(), '\n');
   }
   // Only runs under the record's lock append: the file ends where fstat
   // saw it end, and a failed write is taken back to there.

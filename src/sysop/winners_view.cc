@@ -22,7 +22,7 @@ std::string WinnerText(const Winner& winner) {
   std::string text =
       "call " + std::to_string(winner.call) + " at " + VisibleHost(winner.time) + ": ";
   if (winner.real_name.empty()) return text + "caller unknown";
-  text += "\"" + VisibleHost(winner.real_name) + "\"";
+  text.append("\"").append(VisibleHost(winner.real_name)).append("\"");
   std::string details;
   if (!winner.alias.empty()) details = "alias \"" + VisibleHost(winner.alias) + "\"";
   if (winner.node)
