@@ -145,6 +145,40 @@ class SharedBoardTest : public ::testing::Test {
       names.push_back(entry.path().filename().string());
     return names;
   }
+  // A process of the test's own that holds the record's lock through
+  // `client`, waiting for it as long as it takes; -1 when it could not.
+  // Killing it lets the lock go.
+  pid_t HoldTheRecordOn(int client) const {
+    std::string path = (board_[client] / RecordPath("work")).string();
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    pid_t holder = fork();
+    if (holder == 0) {
+      close(ready[0]);
+      int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      lock.l_len = kRecordSize;
+      char byte = fd >= 0 && fcntl(fd, F_SETLKW, &lock) == 0 ? 'y' : 'n';
+      if (write(ready[1], &byte, 1) != 1) _exit(2);
+      for (;;) pause();  // until killed
+    }
+    close(ready[1]);
+    char byte = 0;
+    bool held = holder > 0 && read(ready[0], &byte, 1) == 1 && byte == 'y';
+    close(ready[0]);
+    if (holder > 0 && !held) {
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+    }
+    return held ? holder : -1;
+  }
+  static void LetGo(pid_t holder) {
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+  }
+
   // What each client's runs logged: this machine's own event log.
   std::string LogOf(int client) const {
     return ReadWhole(local_ / ("log" + std::to_string(client)));
@@ -422,32 +456,12 @@ TEST_F(SharedBoardTest, CheckNamesTheFileSystem) {
 // process: not as if it were surely this machine's.
 TEST_F(SharedBoardTest, ALockHeldOnTheOtherMachineNamesItsHolderThere) {
   WriteRecord(5, 100);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    close(ready[0]);
-    std::string path = (board_[kA] / RecordPath("work")).string();
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_len = kRecordSize;
-    char byte = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-    if (write(ready[1], &byte, 1) != 1) _exit(2);
-    for (;;) pause();  // until killed; the lock goes with it
-  }
-  close(ready[1]);
-  char byte = 0;
-  EXPECT_EQ(read(ready[0], &byte, 1), 1);
-  close(ready[0]);
-  EXPECT_EQ(byte, 'y');
+  pid_t holder = HoldTheRecordOn(kA);
+  ASSERT_GT(holder, 0);
   PlainRunOptions options = Plain(kB);
   options.env.push_back("VELLAMORINTH_LOCK_SECONDS=1");
   PlainRun run = RunWithoutTerminal(options);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  LetGo(holder);
   EXPECT_NE(run.output.find(kError), std::string::npos) << run.output;
   // MooseFS's client names no process when asked who holds a lock.
   const char* says = bed_name_ == kMooseFs.name
@@ -487,7 +501,20 @@ TEST_F(SharedBoardTest, AClientKilledLosesOnlyItsOwnCalls) {
         return RecordInFile(ReadWhole(board_[kB] / RecordPath("work"))).TotalCalls >= kBefore + 100;
       },
       "100 calls counted"));
+  // The record held by the test while A's client dies, so that no run counts
+  // meanwhile and some of A's are still to come, however fast the burst was.
+  pid_t holder = HoldTheRecordOn(kB);
+  ASSERT_GT(holder, 0);
+  int running_on_a = 0;
+  for (size_t i = 0; i < burst.pid.size(); ++i) {
+    siginfo_t info{};  // looked at, not reaped: Wait() does that
+    if (burst.client[i] == kA &&
+        waitid(P_PID, burst.pid[i], &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0)
+      ++running_on_a;
+  }
+  EXPECT_GT(running_on_a, 0);
   ASSERT_EQ(kill(fuse_a_, SIGKILL), 0);
+  LetGo(holder);
   Wait(burst, start);
 
   // Which of A's runs failed, and where: from its log's failure lines, by
