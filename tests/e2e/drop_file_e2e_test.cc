@@ -21,7 +21,7 @@
 #include "support/drop_file_lines.h"
 #include "support/pty_session.h"
 #include "support/record_bytes.h"
-#include "support/temp_dir.h"
+#include "support/test_board.h"
 
 namespace vella::testing {
 namespace {
@@ -42,32 +42,17 @@ std::string DoorSys(std::string_view name, std::string_view alias, int node, int
 
 class DropFileE2eTest : public ::testing::Test {
  protected:
-  DropFileE2eTest() {
-    board.MakeDirectory("work");
-    board.MakeDirectory("bbs/disp");
-  }
-
   void WriteRecord(int32_t total_calls, int32_t lucky_call = 100) {
-    ConfigRecord record;
+    ConfigRecord record = TestBoard::Record(total_calls, lucky_call);
     record.BbsName = "The Lucky Board";
     record.SysopName = "Sam Sysop";
-    record.DisplayDir = "C:\\BBS\\DISP";
-    record.HelloName = "HELLO1";
-    record.TotalCalls = total_calls;
-    record.LuckyCall = lucky_call;
     // Bytes past the record, which no run may touch.
     board.Write(RecordPath("work"), RecordFileBytes(record) + "tail");
   }
-  ConfigRecord Record() const { return RecordInFile(board.Read(RecordPath("work"))); }
+  ConfigRecord Record() const { return board.ReadRecord(); }
 
   PlainRunOptions Options(std::vector<std::string> extra_env) const {
-    PlainRunOptions options{.cwd = board / "work",
-                            .env = {"VELLAMORINTH_DRIVE_C=" + board.path(),
-                                    "VELLAMORINTH_LOG=" + (board / "events.log").string()},
-                            .clean_env = true,
-                            .input = "x"};
-    options.env.insert(options.env.end(), extra_env.begin(), extra_env.end());
-    return options;
+    return board.Plain("x", std::move(extra_env));
   }
   void Run(std::vector<std::string> extra_env = {}) const {
     EXPECT_EQ(RunWithoutTerminal(Options(std::move(extra_env))).exit_status, 0);
@@ -75,8 +60,7 @@ class DropFileE2eTest : public ::testing::Test {
 
   std::vector<std::string> Events() const {
     std::vector<std::string> events;
-    if (!board.Exists("events.log")) return events;
-    std::istringstream in(board.Read("events.log"));
+    std::istringstream in(board.Log());
     for (std::string line; std::getline(in, line);) {
       std::smatch match;
       EXPECT_TRUE(std::regex_match(line, match, kLine)) << line;
@@ -84,7 +68,7 @@ class DropFileE2eTest : public ::testing::Test {
     }
     return events;
   }
-  void ClearLog() const { std::filesystem::remove(board / "events.log"); }
+  void ClearLog() const { std::filesystem::remove(board / TestBoard::kLog); }
 
   // The history's lines without their time stamps.
   std::vector<std::string> History() const {
@@ -103,7 +87,7 @@ class DropFileE2eTest : public ::testing::Test {
 
   std::string Path(std::string_view relative) const { return (board / relative).string(); }
 
-  TempDir board;
+  TestBoard board;
 };
 
 TEST_F(DropFileE2eTest, TheLuckyCallersOfEachDropFileAndWhatGivesNone) {
@@ -347,7 +331,7 @@ TEST_F(DropFileE2eTest, TwoLinesAtOnceEachWithItsOwnNodesCaller) {
   EXPECT_EQ(Record().TotalCalls, 101);
   // The run that won, by the process id its log line carries.
   std::smatch match;
-  std::string log = board.Read("events.log");
+  std::string log = board.Read(TestBoard::kLog);
   ASSERT_TRUE(std::regex_search(
       log, match, std::regex(R"(vellamorinth\[(\d+)\]: call 100: lucky call, caller (.*)\n)")))
       << log;
