@@ -71,11 +71,7 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-std::string Quoted(std::string_view utf8) {
-  std::string quoted = "\"";
-  quoted.append(VisibleHost(utf8)).append("\"");
-  return quoted;
-}
+std::string QuotedName(std::string_view utf8) { return Quoted(VisibleHost(utf8)); }
 
 // The file's name with the node in place of {node}; none, and why, when the
 // setting names {node} and the board gives none.
@@ -172,14 +168,14 @@ DropFileReading ParseDropFile(const DropFileLayout& layout, std::string_view tex
   }
   caller.alias = field(layout.alias, control);
   if (control)
-    return refuse("a name holds control bytes (" + Quoted(caller.real_name) +
-                  (caller.alias.empty() ? "" : ", alias " + Quoted(caller.alias)) + ")");
+    return refuse("a name holds control bytes (" + QuotedName(caller.real_name) +
+                  (caller.alias.empty() ? "" : ", alias " + QuotedName(caller.alias)) + ")");
   if (caller.real_name.empty())
     return refuse("line " + std::to_string(layout.real_name) + " names no caller");
   std::optional<int32_t> security = WholeNumber(lines[layout.security - 1]);
   if (!security)
     return refuse("line " + std::to_string(layout.security) + ", the security level, is " +
-                  Quoted(AsUtf8(lines[layout.security - 1], utf8, control)) +
+                  QuotedName(AsUtf8(lines[layout.security - 1], utf8, control)) +
                   ", not a whole number");
   caller.security = *security;
   caller.node = node;
@@ -252,9 +248,9 @@ DropFileReading ReadDropFile(const BoardSettings& settings) {
 }
 
 std::string CallerText(const Caller& caller) {
-  std::string text = Quoted(caller.real_name);
+  std::string text = QuotedName(caller.real_name);
   std::string details;
-  if (!caller.alias.empty()) details = "alias " + Quoted(caller.alias);
+  if (!caller.alias.empty()) details = "alias " + QuotedName(caller.alias);
   if (caller.node)
     details += (details.empty() ? "node " : ", node ") + std::to_string(*caller.node);
   return details.empty() ? text : text + " (" + details + ")";

@@ -26,8 +26,8 @@
 #include "host/replace_file.h"
 #include "host/temporary_file.h"
 #include "record/config_file.h"
-#include "record/record_space.h"
 #include "record/cycle.h"
+#include "record/record_space.h"
 #include "screen/board_foresight.h"
 #include "screen/display_codes.h"
 #include "screen/display_file.h"
@@ -45,8 +45,6 @@ namespace vella::sysop {
 namespace {
 
 std::string Errno() { return std::strerror(errno); }
-
-std::string Quoted(std::string_view text) { return std::string("\"") + std::string(text) + "\""; }
 
 // Opens for reading and writing and takes the write lock, as a counted run
 // does; released again at once.

@@ -52,8 +52,6 @@ std::string Calls(int64_t count) {
   return std::to_string(count) + (count == 1 ? " call" : " calls");
 }
 
-std::string Quoted(std::string_view text) { return std::string("\"") + std::string(text) + "\""; }
-
 // The history's newest line; none without one.
 std::optional<Winner> LastWinner(const WinnersRead& read) {
   if (!read.winners || read.winners->empty()) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "sysop/winners_view.h"
 
+#include "host/drop_file.h"
 #include "sysop/commands.h"
 #include "sysop/record_access.h"
 #include "text/escape.h"
@@ -22,12 +23,8 @@ std::string WinnerText(const Winner& winner) {
   std::string text =
       "call " + std::to_string(winner.call) + " at " + VisibleHost(winner.time) + ": ";
   if (winner.real_name.empty()) return text + "caller unknown";
-  text.append("\"").append(VisibleHost(winner.real_name)).append("\"");
-  std::string details;
-  if (!winner.alias.empty()) details = "alias \"" + VisibleHost(winner.alias) + "\"";
-  if (winner.node)
-    details += (details.empty() ? "node " : ", node ") + std::to_string(*winner.node);
-  return details.empty() ? text : text + " (" + details + ")";
+  return text + host::CallerText(
+                    {.real_name = winner.real_name, .alias = winner.alias, .node = winner.node});
 }
 
 std::string WinnerJson(const Winner& winner) {

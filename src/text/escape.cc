@@ -53,6 +53,12 @@ std::string VisibleCp437(std::string_view bytes) {
   return out;
 }
 
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted.append(text).append("\"");
+  return quoted;
+}
+
 std::string VisibleHost(std::string_view bytes) {
   std::string out;
   for (size_t at = 0; at < bytes.size();) {

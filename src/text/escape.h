@@ -24,6 +24,10 @@ std::string VisibleCp437(std::string_view bytes);
 // every byte that is not part of valid UTF-8. A backslash stays as it is.
 std::string VisibleHost(std::string_view bytes);
 
+// `text` between double quotes, as it stands: made visible first where it
+// may hold control bytes.
+std::string Quoted(std::string_view text);
+
 // JSON string literals, quotes included: record bytes read as code page 437,
 // host bytes as UTF-8 (a byte that is not becomes U+FFFD). Control
 // characters are escaped.
